@@ -1,0 +1,71 @@
+#include "about_window.h"
+
+#include "data/settings.h"
+
+#include <QDesktopServices>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vd {
+
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("aboutWindow"));
+    setWindowTitle(QStringLiteral("关于本软件"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    using Install = settings::InstallationSettings;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 12);
+    auto* banner = new QLabel(QStringLiteral("Kelvora会员管理系统"), this);
+    banner->setObjectName(QStringLiteral("aboutTitle"));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setMinimumSize(460, 150);
+    QFont f = banner->font();
+    f.setPointSizeF(f.pointSizeF() * 2.2);
+    f.setBold(true);
+    banner->setFont(f);
+    auto* shadow = new QGraphicsDropShadowEffect(banner);
+    shadow->setOffset(2, 2);
+    shadow->setBlurRadius(6);
+    shadow->setColor(QColor(0, 0, 0, 140));
+    banner->setGraphicsEffect(shadow);
+    layout->addWidget(banner);
+
+    auto* version = new QLabel(QStringLiteral("版本 V1.0"), this);
+    version->setAlignment(Qt::AlignCenter);
+    layout->addWidget(version);
+    auto* credit = new QLabel(Install::credit(), this);
+    credit->setObjectName(QStringLiteral("aboutCredit"));
+    credit->setAlignment(Qt::AlignCenter);
+    credit->setWordWrap(true);
+    layout->addWidget(credit);
+
+    const QString site = Install::website();
+    if (!site.isEmpty()) {
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                     .arg(site.toHtmlEscaped(), (Install::linktext().isEmpty() ? QStringLiteral("访问开发商网站")
+                                                                                              : Install::linktext())
+                                                                    .toHtmlEscaped()), this);
+        link->setAlignment(Qt::AlignCenter);
+        link->setOpenExternalLinks(true);
+        layout->addWidget(link);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const QString shop = Install::webshop();
+    if (!shop.isEmpty()) {
+        auto* shopButton = new QPushButton(Install::shoptext().isEmpty() ? QStringLiteral("访问网店") : Install::shoptext(), this);
+        connect(shopButton, &QPushButton::clicked, this, [shop] { QDesktopServices::openUrl(QUrl(shop)); });
+        buttons->addWidget(shopButton);
+    }
+    auto* close = new QPushButton(QStringLiteral("确定"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    buttons->addSpacing(12);
+    layout->addLayout(buttons);
+}
+
+} // namespace vd
