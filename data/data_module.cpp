@@ -1,0 +1,435 @@
+#include "data/data_module.h"
+
+#include "data/schema.h"
+#include "util/values.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <unordered_map>
+
+namespace vd {
+
+namespace {
+
+QAtomicInteger<int> connectionCounter;
+
+constexpr std::size_t kStatementCacheSize = 64;
+
+DbError failure(const QSqlError& error, const QString& sql) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    QString detail = QStringLiteral("%1; %2").arg(error.driverText(), error.databaseText());
+    if (!error.nativeErrorCode().isEmpty())
+        detail += QStringLiteral(" [%1]").arg(error.nativeErrorCode());
+    if (!sql.isEmpty())
+        detail += QStringLiteral("\nStatement: %1").arg(sql);
+    return DbError(text, detail);
+}
+
+// Statements PostgreSQL cannot PREPARE: transaction control, DDL, settings.
+bool isPreparable(const QString& sql) {
+    static const QRegularExpression dml(QStringLiteral("^\\s*(select|insert|update|delete|with|values)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return dml.match(sql).hasMatch();
+}
+
+bool changesSchema(const QString& sql) {
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
+QString sameFile(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+QVariant toDbValue(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? QVariant(formatDateTime(QDateTime(date, QTime(0, 0)))) : QVariant();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime time = value.toDateTime();
+        return time.isValid() ? QVariant(formatDateTime(time)) : QVariant();
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return value;
+    }
+}
+
+Params Params::named(std::initializer_list<std::pair<QString, QVariant>> values) {
+    Params p;
+    for (const auto& [name, value] : values)
+        p.named_.emplace_back(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
+    return p;
+}
+
+struct Tdm::Connection {
+    QString name;
+    int depth = 0; // open transaction levels
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+
+    QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
+};
+
+Tdm::Tdm(DbConfig config) : config_(std::move(config)), dialect_(config_.backend) {
+    const int serial = connectionCounter.fetchAndAddRelaxed(1);
+    main_ = std::make_unique<Connection>();
+    main_->name = QStringLiteral("vd_main_%1").arg(serial);
+    if (dialect_.isSqlite()) {
+        pic_ = std::make_unique<Connection>();
+        pic_->name = QStringLiteral("vd_pic_%1").arg(serial);
+        openSqlite(*main_, config_.mainFile);
+        openSqlite(*pic_, config_.picFile);
+    } else {
+        openPostgres(*main_);
+    }
+    if (config_.upgradeSchema)
+        schema::upgrade(*this);
+}
+
+Tdm::~Tdm() {
+    for (Connection* conn : {main_.get(), pic_.get()}) {
+        if (!conn)
+            continue;
+        conn->statements.clear();
+        {
+            QSqlDatabase db = conn->database();
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(conn->name);
+    }
+}
+
+void Tdm::openSqlite(Connection& conn, const QString& file) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), conn.name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            throw failure(db.lastError(), QStringLiteral("open %1").arg(file));
+    }
+    // Readers never wait for the writer, and a committed sale survives a power cut.
+    runDirect(conn, QStringLiteral("PRAGMA journal_mode=WAL"));
+    runDirect(conn, QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+void Tdm::openPostgres(Connection& conn) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), conn.name);
+        db.setHostName(config_.host);
+        db.setPort(config_.port);
+        db.setDatabaseName(config_.database);
+        db.setUserName(config_.user);
+        db.setPassword(config_.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!db.open())
+            throw failure(db.lastError(), QStringLiteral("connect to %1:%2/%3 as %4")
+                                              .arg(config_.host)
+                                              .arg(config_.port)
+                                              .arg(config_.database, config_.user));
+    }
+    if (!config_.schema.isEmpty())
+        runDirect(conn, QStringLiteral("SET search_path TO %1").arg(quote(config_.schema)));
+}
+
+Tdm::Connection& Tdm::connection(Db db) {
+    return db == Db::Pic && pic_ ? *pic_ : *main_;
+}
+
+const Tdm::Connection& Tdm::connection(Db db) const {
+    return db == Db::Pic && pic_ ? *pic_ : *main_;
+}
+
+void Tdm::runDirect(Connection& conn, const QString& sql) {
+    QSqlQuery query(conn.database());
+    if (!query.exec(sql))
+        throw failure(query.lastError(), sql);
+    if (changesSchema(sql))
+        clearStatementCache();
+}
+
+QSqlQuery& Tdm::run(Connection& conn, const QString& sql, const Params& params) {
+    auto found = conn.statements.find(sql);
+    if (found == conn.statements.end()) {
+        if (conn.statements.size() >= kStatementCacheSize)
+            conn.statements.clear();
+        auto query = std::make_unique<QSqlQuery>(conn.database());
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            throw failure(query->lastError(), sql);
+        found = conn.statements.emplace(sql, std::move(query)).first;
+    }
+    QSqlQuery& query = *found->second;
+    query.finish();
+    const QVariantList& values = params.positional();
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, toDbValue(values.at(i)));
+    for (const auto& [name, value] : params.byName())
+        query.bindValue(name, toDbValue(value));
+    if (!query.exec()) {
+        const DbError error = failure(query.lastError(), sql);
+        query.finish();
+        throw error;
+    }
+    return query;
+}
+
+std::vector<Row> Tdm::readAll(QSqlQuery& query) {
+    std::vector<Row> rows;
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names << record.fieldName(i);
+    const auto columns = std::make_shared<const RowColumns>(names);
+    while (query.next()) {
+        QVariantList values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values << query.value(i);
+        rows.emplace_back(columns, std::move(values));
+    }
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        throw failure(error, query.lastQuery());
+    return rows;
+}
+
+std::vector<Row> Tdm::select(const QString& sql, const Params& params, Db db) {
+    return readAll(run(connection(db), sql, params));
+}
+
+std::optional<Row> Tdm::selectOne(const QString& sql, const Params& params, Db db) {
+    std::vector<Row> rows = select(sql, params, db);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+QVariant Tdm::scalar(const QString& sql, const Params& params, Db db) {
+    QSqlQuery& query = run(connection(db), sql, params);
+    QVariant value;
+    if (query.next())
+        value = query.value(0);
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        throw failure(error, sql);
+    return value;
+}
+
+int Tdm::exec(const QString& sql, const Params& params, Db db) {
+    Connection& conn = connection(db);
+    if (params.isEmpty() && !isPreparable(sql)) {
+        runDirect(conn, sql);
+        return 0;
+    }
+    QSqlQuery& query = run(conn, sql, params);
+    const int affected = query.numRowsAffected();
+    query.finish();
+    return affected;
+}
+
+qint64 Tdm::insert(const QString& table, const QVariantMap& values, Db db) {
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        names << quote(it.key());
+        marks << QStringLiteral("?");
+        bound << it.value();
+    }
+    QString sql = names.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quote(table))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quote(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    sql += dialect_.returningId();
+    QSqlQuery& query = run(connection(db), sql, Params(bound));
+    qint64 id = 0;
+    if (dialect_.isSqlite())
+        id = query.lastInsertId().toLongLong();
+    else if (query.next())
+        id = query.value(0).toLongLong();
+    query.finish();
+    return id;
+}
+
+QStringList Tdm::tables(Db db) {
+    QStringList names;
+    for (const Row& row : select(dialect_.tablesQuery(), {}, db))
+        names << row.value(0).toString();
+    names.removeAll(QString::fromLatin1(schema::kVersionTable));
+    if (!pic_) {
+        // One PostgreSQL database holds both: split by the picture tables' names.
+        const QStringList pictures = schema::pictureTables();
+        QStringList picked;
+        for (const QString& name : names)
+            if (pictures.contains(name, Qt::CaseInsensitive) == (db == Db::Pic))
+                picked << name;
+        return picked;
+    }
+    return names;
+}
+
+QStringList Tdm::gettable(const QString& path) {
+    const QString wanted = trimmed(path);
+    const auto listOf = [this](Db db) {
+        try {
+            return tables(db);
+        } catch (const DbError&) {
+            return QStringList();
+        }
+    };
+    // PostgreSQL has no files: every path names the one database.
+    if (wanted.isEmpty() || !dialect_.isSqlite())
+        return listOf(Db::Main);
+    if (sameFile(wanted) == sameFile(config_.mainFile))
+        return listOf(Db::Main);
+    if (sameFile(wanted) == sameFile(config_.picFile))
+        return listOf(Db::Pic);
+
+    // Another file (a backup, for instance): a short-lived read-only connection.
+    const QString name = QStringLiteral("vd_list_%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), name);
+        db.setDatabaseName(wanted);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const bool opened = QFileInfo::exists(wanted) && db.open();
+        const QSqlError openError = db.lastError();
+        if (opened) {
+            QSqlQuery query(db);
+            if (query.exec(dialect_.tablesQuery()))
+                while (query.next())
+                    names << query.value(0).toString();
+            names.removeAll(QString::fromLatin1(schema::kVersionTable));
+        }
+        db.close();
+        if (!opened) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw openError.isValid() ? failure(openError, QStringLiteral("open %1").arg(wanted))
+                                      : DbError(QStringLiteral("无法打开数据库文件：%1").arg(wanted));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return names;
+}
+
+QStringList Tdm::columns(const QString& table, Db db) {
+    quote(table); // checks the name
+    QStringList names;
+    for (const Row& row : select(dialect_.columnsQuery(), {table}, db))
+        names << row.value(0).toString();
+    return names;
+}
+
+bool Tdm::isIdentifier(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+
+QString Tdm::quote(const QString& identifier) const {
+    if (!isIdentifier(identifier))
+        throw DbError(QStringLiteral("名称不合法：%1").arg(identifier));
+    return dialect_.quote(identifier);
+}
+
+bool Tdm::inTransaction(Db db) const {
+    return connection(db).depth > 0;
+}
+
+void Tdm::clearStatementCache() {
+    main_->statements.clear();
+    if (pic_)
+        pic_->statements.clear();
+}
+
+// --- Transaction ---------------------------------------------------------
+
+Transaction::Transaction(Tdm& dm, Db db) : dm_(dm), db_(db) {
+    Tdm::Connection& conn = dm_.connection(db_);
+    level_ = conn.depth + 1;
+    dm_.runDirect(conn,
+                  level_ == 1 ? dm_.dialect().beginWrite() : QStringLiteral("SAVEPOINT vd_sp%1").arg(level_));
+    conn.depth = level_;
+    open_ = true;
+}
+
+Transaction::~Transaction() {
+    if (open_)
+        rollback();
+}
+
+void Transaction::commit() {
+    if (!open_)
+        throw DbError(QStringLiteral("事务已经结束"));
+    Tdm::Connection& conn = dm_.connection(db_);
+    dm_.runDirect(conn, level_ == 1 ? QStringLiteral("COMMIT")
+                                    : QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
+    conn.depth = level_ - 1;
+    open_ = false;
+}
+
+void Transaction::rollback() noexcept {
+    Tdm::Connection& conn = dm_.connection(db_);
+    conn.depth = level_ - 1;
+    open_ = false;
+    try {
+        if (level_ == 1) {
+            dm_.runDirect(conn, QStringLiteral("ROLLBACK"));
+        } else {
+            dm_.runDirect(conn, QStringLiteral("ROLLBACK TO SAVEPOINT vd_sp%1").arg(level_));
+            dm_.runDirect(conn, QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
+        }
+    } catch (const DbError& error) {
+        qWarning("Rollback failed: %s", qPrintable(error.detail()));
+    }
+}
+
+// --- PreparedStatement ---------------------------------------------------
+
+PreparedStatement::PreparedStatement(Tdm& dm, const QString& sql, Db db)
+    : sql_(sql), query_(std::make_unique<QSqlQuery>(dm.connection(db).database())) {
+    if (!query_->prepare(sql))
+        throw failure(query_->lastError(), sql);
+}
+
+PreparedStatement::~PreparedStatement() = default;
+
+void PreparedStatement::run(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        query_->bindValue(i, toDbValue(values.at(i)));
+    if (!query_->exec())
+        throw failure(query_->lastError(), sql_);
+}
+
+void PreparedStatement::runBatch(const QVariantList& columns) {
+    for (int i = 0; i < columns.size(); ++i) {
+        QVariantList converted = columns.at(i).toList();
+        for (QVariant& value : converted)
+            value = toDbValue(value);
+        query_->bindValue(i, converted);
+    }
+    if (!query_->execBatch())
+        throw failure(query_->lastError(), sql_);
+}
+
+} // namespace vd

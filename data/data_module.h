@@ -1,0 +1,154 @@
+#pragma once
+
+#include "data/db_config.h"
+#include "data/db_error.h"
+#include "data/row.h"
+#include "data/sql_dialect.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vd {
+
+// The main database (every business table) and the picture database (`mempic`,
+// `spic`). On PostgreSQL both are the same database.
+enum class Db { Main, Pic };
+
+// Values for the placeholders of one statement: positional (`?`) or named
+// (`:card`). Dates and times are written as "yyyy-MM-dd HH:mm:ss".
+class Params {
+public:
+    Params() = default;
+    Params(std::initializer_list<QVariant> values) : positional_(values) {}
+    Params(QVariantList values) : positional_(std::move(values)) {}
+    static Params named(std::initializer_list<std::pair<QString, QVariant>> values);
+
+    const QVariantList& positional() const { return positional_; }
+    const std::vector<std::pair<QString, QVariant>>& byName() const { return named_; }
+    bool isEmpty() const { return positional_.isEmpty() && named_.empty(); }
+
+private:
+    QVariantList positional_;
+    std::vector<std::pair<QString, QVariant>> named_;
+};
+
+// The data module: owns the connections to the main and the picture database,
+// kept open for the life of the module, and gives the rest of the program a
+// small API in which every value is a bound parameter. Failures throw DbError.
+// Use from one thread only (the user-interface thread).
+class Tdm {
+public:
+    // Opens (and, for SQLite, creates) both databases and, unless the config
+    // says otherwise, creates or upgrades the schema.
+    explicit Tdm(DbConfig config);
+    ~Tdm();
+    Tdm(const Tdm&) = delete;
+    Tdm& operator=(const Tdm&) = delete;
+
+    const DbConfig& config() const { return config_; }
+    const SqlDialect& dialect() const { return dialect_; }
+
+    // Every row of a query.
+    std::vector<Row> select(const QString& sql, const Params& params = {}, Db db = Db::Main);
+    // The first row, or nothing when the query matched none.
+    std::optional<Row> selectOne(const QString& sql, const Params& params = {}, Db db = Db::Main);
+    // The first column of the first row; a null QVariant when there is none.
+    QVariant scalar(const QString& sql, const Params& params = {}, Db db = Db::Main);
+    // A statement that returns no rows; the number of rows it changed.
+    int exec(const QString& sql, const Params& params = {}, Db db = Db::Main);
+    // Appends a row from column -> value and returns its new id. Table and
+    // column names are checked and quoted.
+    qint64 insert(const QString& table, const QVariantMap& values, Db db = Db::Main);
+
+    // Names of the user tables of a database file; a blank path means the main
+    // database. Errors while listing are swallowed (the list stays as far as it
+    // got); a file that cannot be opened throws.
+    QStringList gettable(const QString& path = {});
+    // User tables of one of our databases, by name.
+    QStringList tables(Db db = Db::Main);
+    // Column names of a table in table order (`id` first); empty when it does not exist.
+    QStringList columns(const QString& table, Db db = Db::Main);
+
+    // A plain identifier: a letter or underscore, then letters, digits or underscores.
+    static bool isIdentifier(const QString& name);
+    // Checks and quotes an identifier that came from outside; DbError when it is not plain.
+    QString quote(const QString& identifier) const;
+
+    bool inTransaction(Db db = Db::Main) const;
+
+    // Forgets the prepared statements (after a column was added or dropped).
+    void clearStatementCache();
+
+private:
+    friend class Transaction;
+    friend class PreparedStatement;
+    struct Connection;
+
+    Connection& connection(Db db);
+    const Connection& connection(Db db) const;
+    void openSqlite(Connection& conn, const QString& file);
+    void openPostgres(Connection& conn);
+    // Runs a statement (prepared once and kept) and leaves it positioned before its first row.
+    QSqlQuery& run(Connection& conn, const QString& sql, const Params& params);
+    // Runs a statement that cannot be prepared (transaction control, DDL, settings).
+    void runDirect(Connection& conn, const QString& sql);
+    static std::vector<Row> readAll(QSqlQuery& query);
+
+    DbConfig config_;
+    SqlDialect dialect_;
+    std::unique_ptr<Connection> main_;
+    std::unique_ptr<Connection> pic_; // null on PostgreSQL: the main connection serves both
+};
+
+// A write transaction: begun on construction, rolled back on destruction unless
+// commit() was called. Every user action that writes more than one row holds
+// one. Guards nest: an inner guard is a savepoint of the outer transaction.
+class Transaction {
+public:
+    explicit Transaction(Tdm& dm, Db db = Db::Main);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    void rollback() noexcept;
+
+    Tdm& dm_;
+    Db db_;
+    int level_ = 0; // 1 for the outer transaction, 2 and up for savepoints
+    bool open_ = false;
+};
+
+// One statement prepared once and run many times, for bulk writes (demo data,
+// restores). Must not outlive its Tdm.
+class PreparedStatement {
+public:
+    PreparedStatement(Tdm& dm, const QString& sql, Db db = Db::Main);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    void run(const QVariantList& values);
+    // Runs the statement once per row; each list holds one column's values.
+    void runBatch(const QVariantList& columns);
+
+private:
+    QString sql_;
+    std::unique_ptr<QSqlQuery> query_;
+};
+
+// A value as the database stores it: dates and times as text on SQLite and as
+// timestamp literals on PostgreSQL ("yyyy-MM-dd HH:mm:ss"), an invalid date as NULL.
+QVariant toDbValue(const QVariant& value);
+
+} // namespace vd

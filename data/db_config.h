@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+namespace vd {
+
+enum class Backend { Sqlite, Postgres };
+
+// Where the data lives. By default two SQLite files in syslib/; when
+// syslib/database.ini names a server, a PostgreSQL database that holds the
+// picture tables as well:
+//
+//   [database]
+//   server=db.shop.lan        ; empty or missing: SQLite
+//   port=5432
+//   database=vipdesk
+//   user=vipdesk
+//   schema=public             ; optional
+//   passwordfile=/etc/vipdesk/pgpass  ; optional, must be readable by its owner only
+//
+// The password comes from the environment variable VIPDESK_PGPASSWORD, else
+// from the password file; it is never written into the settings file, a
+// message or a log.
+struct DbConfig {
+    Backend backend = Backend::Sqlite;
+
+    // SQLite
+    QString mainFile;
+    QString picFile;
+
+    // PostgreSQL
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    QString schema; // empty: the server's default search path
+
+    // Creates missing tables and brings the schema up to date on opening.
+    bool upgradeSchema = true;
+
+    // syslib.db and piclib.db in `folder`.
+    static DbConfig sqlite(const QString& folder);
+
+    // The program's own choice: syslib/database.ini of the program folder, or
+    // the SQLite files beside it. Throws DbError for a password file that
+    // others may read.
+    static DbConfig fromProgramFolder();
+
+    // Reads a database.ini; `syslibFolder` holds the SQLite files.
+    static DbConfig fromIni(const QString& iniPath, const QString& syslibFolder);
+
+    // A PostgreSQL spec in libpq's keyword form, as used by VIPDESK_TEST_PG:
+    // "host=127.0.0.1 port=54329 dbname=vipdesk_test user=vipdesk_test [password=..] [schema=..]".
+    static DbConfig postgresFromSpec(const QString& spec);
+};
+
+// Reads a password file: refused (DbError) unless only its owner may read or
+// write it. Returns its first line, trimmed.
+QString readPasswordFile(const QString& path);
+
+} // namespace vd

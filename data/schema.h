@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/data_module.h"
+#include "data/sql_dialect.h"
+
+#include <QStringList>
+#include <vector>
+
+// The tables of both databases, in one place, with a version number per
+// database and one migration step per version, each in its own transaction.
+//
+// Versions of the main database:
+//   1  every table, its indexes and the delivered rows (field dictionary,
+//      member levels; `mycombox` empty; no user: the first administrator is
+//      created at the first start).
+//   2  `admin.token`: the hash of a remembered-sign-in token (empty when the
+//      user has none). Our addition; nothing else reads it.
+// Versions of the picture database:
+//   1  `mempic`, `spic` and their indexes.
+//
+// The version is kept in the table `vd_schema_version` (one row per database,
+// `part` 'main' or 'pic'), which the table listings leave out.
+namespace vd::schema {
+
+inline constexpr const char* kVersionTable = "vd_schema_version";
+inline constexpr int kMainVersion = 2;
+inline constexpr int kPicVersion = 1;
+
+struct Column {
+    const char* name;
+    ColumnKind kind;
+};
+
+struct Table {
+    const char* name;
+    Db db;
+    std::vector<Column> columns; // after `id`, in table order
+};
+
+// The standard tables of both databases (extension columns of `member` not included).
+const std::vector<Table>& standardTables();
+QStringList pictureTables();
+
+// CREATE TABLE for one table on this backend.
+QString createTableSql(const SqlDialect& dialect, const Table& table);
+
+// The schema version of a database; 0 for a new, empty one.
+int version(Tdm& dm, Db db);
+
+// Brings both databases to the current version; throws DbError for a database
+// written by a newer program.
+void upgrade(Tdm& dm);
+// Brings one database up to `target` (tests of the migration steps).
+void upgradeTo(Tdm& dm, Db db, int target);
+
+} // namespace vd::schema

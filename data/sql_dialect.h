@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/db_config.h"
+
+#include <QString>
+
+namespace vd {
+
+// The kinds of column the schema uses; each backend maps them to its own types.
+enum class ColumnKind { Text, Memo, Double, Integer, DateTime, Binary };
+
+// Everything that differs between SQLite and PostgreSQL, in one place: column
+// types, the automatic key, catalogue queries, write locking, the new row's id.
+// The rest of the program writes portable SQL with `?` placeholders.
+class SqlDialect {
+public:
+    explicit SqlDialect(Backend backend) : backend_(backend) {}
+
+    Backend backend() const { return backend_; }
+    bool isSqlite() const { return backend_ == Backend::Sqlite; }
+    const char* qtDriver() const;
+
+    // Column type for CREATE TABLE / ALTER TABLE. Text on PostgreSQL uses the
+    // "C" collation, so that ordering, ranges and prefix searches behave
+    // exactly as on SQLite (code point order) and can use plain indexes.
+    QString columnType(ColumnKind kind) const;
+    // Type and constraint of the `id` column: an automatic integer key that is
+    // never reused, so descending id stays newest first.
+    QString autoKey() const;
+
+    // Starts a write transaction. On SQLite BEGIN IMMEDIATE takes the write lock
+    // at once, so two writers queue up instead of failing half-way.
+    QString beginWrite() const;
+
+    // User tables of the current database or schema, by name; no parameters.
+    QString tablesQuery() const;
+    // Column names of one table (the single parameter) in table order.
+    QString columnsQuery() const;
+
+    // Appended to an INSERT to read the new id; empty where the driver reports it.
+    QString returningId() const;
+
+    // A statement that serialises writers of one kind inside a transaction (one
+    // integer parameter, the kind's key); empty where the write transaction
+    // itself serialises them.
+    QString writerLock() const;
+
+    // The numeric value of the leading digits of a text expression, 0 when it
+    // has none ("12" -> 12, " 7x" -> 7, "x" -> 0).
+    QString leadingInteger(const QString& expression) const;
+
+    // Quotes a checked identifier. PostgreSQL folds unquoted names to lower
+    // case, so names are quoted lower case there and match hand-written SQL.
+    QString quote(const QString& identifier) const;
+
+private:
+    Backend backend_;
+};
+
+} // namespace vd

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files the program rewrites as a whole (settings, lists) are replaced in one step:
+// the new content goes to a temporary file in the same folder, is flushed to disk
+// and then renamed over the old file. A write that fails at any point leaves the
+// previous file exactly as it was and no temporary file behind.
+namespace vd {
+
+// Outcome of a write: success, or the reason the operator is shown.
+class [[nodiscard]] WriteResult {
+public:
+    static WriteResult success() { return WriteResult(); }
+    static WriteResult failure(const QString& error);
+
+    bool ok() const { return error_.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+    // Empty on success.
+    const QString& error() const { return error_; }
+
+private:
+    QString error_;
+};
+
+// Replaces the file at `path` with `bytes`. The folder must exist.
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace vd

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QRandomGenerator;
+
+// Small text helpers: a plain-number check, short random texts, the id of a link
+// and the value of a name=value line.
+namespace vd {
+
+// True for a plain decimal number: only digits 0-9 and at most one ".", not
+// empty, not beginning or ending with ".". A number with a point is also refused
+// when its integer part holds two or more "0" characters (100.5 fails, 100 and
+// 10.5 pass).
+bool IsDigit(const QString& S);
+
+// A random text of 2 to 9 characters drawn from a-z and 0-9.
+QString getmyran();
+QString getmyran(QRandomGenerator& generator);
+
+// A random text of 2 to 6 characters drawn from a-z and 0-9.
+QString getmyran5();
+QString getmyran5(QRandomGenerator& generator);
+
+// The leading digits of the trimmed text behind "id=" in the trimmed `sr`
+// ("<td id= 42>" -> "42"); empty when "id=" is absent or no digit follows.
+QString gettbid(const QString& sr);
+
+// The value of the first "name=value" line of `ts` whose name equals the trimmed
+// `name`; empty when there is none.
+QString gettdvalue(const QStringList& ts, const QString& name);
+
+} // namespace vd

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Pinyin initials of Chinese text, for the member search column and the product
+// quick search. The tables follow the first-level characters of GB2312, which are
+// ordered by pinyin, so they work on code page 936 bytes; conversion goes through
+// util/codepage.h.
+namespace vd {
+
+// The pinyin initial (lower case) of every first-level GB2312 character; ASCII
+// letters become lower case; any other character that is not a double-byte code
+// with both bytes 160 or more is kept unchanged (also one that code page 936 cannot
+// hold); second-level characters and full-width symbols are dropped.
+// 王小明 -> "wxm", VIP会员 -> "viphy".
+QString getcnpy(const QString& CnString);
+
+// The upper-case pinyin initial of the double-byte character formed by the first
+// two bytes of `zzchar` (code page 936), or '\0' when it has none or `zzchar` is
+// shorter than two bytes. Its ranges differ from getcnpy's in two places: 哦
+// (0xC5B6) gives 'O' here, and 0xD1A1..0xD1B8 (寻 among them) give none.
+char mychar(const QByteArray& zzchar);
+
+// True when the typed text `StrInd` matches the name `ss` position by position:
+// "?" matches anything; a letter matches the pinyin initial of the name's k-th
+// double-byte unit or the name's k-th byte (case-insensitive for A-Z). An empty
+// typed text matches every name; a typed text longer than the name does not match.
+bool matchesInitials(const QByteArray& ss, const QByteArray& StrInd);
+
+// `ss` unchanged when `StrInd` matches it (see matchesInitials), else empty.
+QByteArray Dis(const QByteArray& ss, const QByteArray& StrInd);
+
+// Same on Unicode texts, both converted to code page 936 for the comparison; the
+// result is `ss` as passed.
+QString Dis(const QString& ss, const QString& StrInd);
+
+} // namespace vd
