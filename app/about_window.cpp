@@ -15,7 +15,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("关于本软件"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    using Install = settings::InstallationSettings;
+    const auto install = settings::InstallationSettings::read();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);
@@ -37,27 +37,31 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     auto* version = new QLabel(QStringLiteral("版本 V1.0"), this);
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
-    auto* credit = new QLabel(Install::credit(), this);
+    auto* credit = new QLabel(
+        install.credit.isEmpty() ? QStringLiteral("Kelvora 会员管理 · 为小店而做") : install.credit, this);
     credit->setObjectName(QStringLiteral("aboutCredit"));
     credit->setAlignment(Qt::AlignCenter);
     credit->setWordWrap(true);
     layout->addWidget(credit);
 
-    const QString site = Install::website();
+    const QString site = install.website;
     if (!site.isEmpty()) {
-        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                     .arg(site.toHtmlEscaped(), (Install::linktext().isEmpty() ? QStringLiteral("访问开发商网站")
-                                                                                              : Install::linktext())
-                                                                    .toHtmlEscaped()), this);
+        auto* link = new QLabel(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(site.toHtmlEscaped(),
+                     (install.linktext.isEmpty() ? QStringLiteral("访问开发商网站") : install.linktext)
+                         .toHtmlEscaped()),
+            this);
         link->setAlignment(Qt::AlignCenter);
         link->setOpenExternalLinks(true);
         layout->addWidget(link);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const QString shop = Install::webshop();
+    const QString shop = install.webshop;
     if (!shop.isEmpty()) {
-        auto* shopButton = new QPushButton(Install::shoptext().isEmpty() ? QStringLiteral("访问网店") : Install::shoptext(), this);
+        auto* shopButton =
+            new QPushButton(install.shoptext.isEmpty() ? QStringLiteral("访问网店") : install.shoptext, this);
         connect(shopButton, &QPushButton::clicked, this, [shop] { QDesktopServices::openUrl(QUrl(shop)); });
         buttons->addWidget(shopButton);
     }
@@ -66,6 +70,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(close);
     buttons->addSpacing(12);
     layout->addLayout(buttons);
+    setFixedSize(sizeHint());
 }
 
 } // namespace vd

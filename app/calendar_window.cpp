@@ -51,7 +51,8 @@ protected:
         if (selected)
             sub = Qt::white;
         painter->setPen(sub);
-        const QRect bottom(rect.left(), rect.top() + rect.height() / 2 + 2, rect.width(), rect.height() / 2 - 2);
+        const QRect bottom(rect.left(), rect.top() + rect.height() / 2 + 2, rect.width(),
+                           rect.height() / 2 - 2);
         painter->drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, lunar.cellText());
         if (date == QDate::currentDate()) {
             painter->setPen(QPen(QColor(0xe6, 0x7e, 0x22), 2));
@@ -62,7 +63,8 @@ protected:
 };
 
 CalendarWindow::CalendarWindow(const QDate& today, QWidget* parent)
-    : QDialog(parent), calendar_(new LunarCalendar(this)), solar_(new QLabel(this)), lunar_(new QLabel(this)) {
+    : QDialog(parent), calendar_(new LunarCalendar(this)), solar_(new QLabel(this)),
+      lunar_(new QLabel(this)) {
     setObjectName(QStringLiteral("calendarWindow"));
     setWindowTitle(QStringLiteral("万年历"));
     auto* layout = new QVBoxLayout(this);
@@ -78,7 +80,8 @@ CalendarWindow::CalendarWindow(const QDate& today, QWidget* parent)
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
-    connect(calendar_, &QCalendarWidget::selectionChanged, this, [this] { showDay(calendar_->selectedDate()); });
+    connect(calendar_, &QCalendarWidget::selectionChanged, this,
+            [this] { showDay(calendar_->selectedDate()); });
     calendar_->setSelectedDate(today);
     showDay(today);
 }

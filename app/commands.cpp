@@ -15,7 +15,8 @@ constexpr std::array kMemberCommands{
     MenuCommand{"button4", kRightLevels, OpenKind::Modal, "会员等级设置", "", ScreenId::MemberLevels},
     MenuCommand{"button5", 0, OpenKind::Tab, "会员积分明细", "myjifenminxi", ScreenId::PointsHistory},
     MenuCommand{"button6", 0, OpenKind::Tab, "会员充值明细", "myfindpayhis", ScreenId::RechargeHistory},
-    MenuCommand{"button7", kRightFields, OpenKind::Modal, "会员信息扩展", "", ScreenId::FieldExtension, 0, true},
+    MenuCommand{"button7", kRightFields, OpenKind::Modal, "会员信息扩展", "", ScreenId::FieldExtension, 0,
+                true},
     MenuCommand{"button8", 0, OpenKind::Tab, "会员统计报表", "mymemcount", ScreenId::MemberStats},
     MenuCommand{"button9", 0, OpenKind::Tab, "会员生日提醒", "membirthday", ScreenId::Birthdays},
     MenuCommand{"button10", 0, OpenKind::Tab, "会员下线统计", "myoffline", ScreenId::Referrals},
@@ -33,8 +34,7 @@ constexpr std::array kConsumptionCommands{
     MenuCommand{"button9", 0, OpenKind::Panel, "综合统计", "", ScreenId::Summary},
 };
 
-template <std::size_t N>
-const MenuCommand* find(const std::array<MenuCommand, N>& table, const QString& id) {
+template <std::size_t N> const MenuCommand* find(const std::array<MenuCommand, N>& table, const QString& id) {
     const QString key = trimmed(id);
     for (const MenuCommand& c : table)
         if (key.compare(QLatin1String(c.id), Qt::CaseInsensitive) == 0)

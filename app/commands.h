@@ -15,11 +15,11 @@ enum class OpenKind {
 
 // One command of a menu page, selected by the id of the clicked anchor.
 struct MenuCommand {
-    const char* id;       // "button1" .. "button10"
-    int right;            // flag d1..d20 it needs, 0 for none
+    const char* id; // "button1" .. "button10"
+    int right;      // flag d1..d20 it needs, 0 for none
     OpenKind kind;
-    const char* caption;  // tab caption (or window title)
-    const char* ident;    // tab identifier: the tab is "MyTabSheet_" + ident
+    const char* caption; // tab caption (or window title)
+    const char* ident;   // tab identifier: the tab is "MyTabSheet_" + ident
     ScreenId screen;
     int pageIndex = 0;
     bool closeOtherTabs = false; // close every tab but the first before opening

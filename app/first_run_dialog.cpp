@@ -1,7 +1,7 @@
 #include "first_run_dialog.h"
 
-#include "sign_in.h"
 #include "data/db_error.h"
+#include "sign_in.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -25,9 +25,10 @@ FirstRunDialog::FirstRunDialog(Tdm& dm, Prompter& prompter, QWidget* parent)
     pass2_->setEchoMode(QLineEdit::Password);
 
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral("欢迎使用Kelvora会员管理系统！\n这是第一次运行，请设置系统管理员的用户名和密码。"
-                                            "\n请牢记这个密码，登录时需要使用它。"),
-                             this);
+    auto* intro = new QLabel(
+        QStringLiteral("欢迎使用Kelvora会员管理系统！\n这是第一次运行，请设置系统管理员的用户名和密码。"
+                       "\n请牢记这个密码，登录时需要使用它。"),
+        this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     auto* form = new QFormLayout;

@@ -24,7 +24,7 @@ void applyLook(QApplication& app) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     for (const char* family : {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Source Han Sans SC"}) {
         if (QFontDatabase::hasFamily(QLatin1String(family))) {
-            QFont font(QLatin1String(family));
+            QFont font{QString::fromLatin1(family)};
             font.setPointSizeF(10);
             QApplication::setFont(font);
             break;

@@ -46,8 +46,9 @@ LunarDay lunarDay(const QDate& date) {
         return out;
     LunarDate* lunar = lunar_date_new();
     GError* error = nullptr;
-    lunar_date_set_solar_date(lunar, static_cast<GDateYear>(date.year()), static_cast<GDateMonth>(date.month()),
-                              static_cast<GDateDay>(date.day()), 0, &error);
+    lunar_date_set_solar_date(lunar, static_cast<GDateYear>(date.year()),
+                              static_cast<GDateMonth>(date.month()), static_cast<GDateDay>(date.day()), 0,
+                              &error);
     if (error) {
         g_error_free(error);
         lunar_date_free(lunar);

@@ -52,8 +52,8 @@ struct ScreenContext {
     Prompter* prompter = nullptr;
     const Clock* clock = nullptr;
     const Session* session = nullptr;
-    int whatdo = 0;   // the form mode the opener sets
-    int pageIndex = 0; // the sale screen's page: 0 consumption, 1 gift redemption
+    int whatdo = 0;     // the form mode the opener sets
+    int pageIndex = 0;  // the sale screen's page: 0 consumption, 1 gift redemption
     bool modal = false; // opened as a modal window (the maker returns a QDialog)
 };
 

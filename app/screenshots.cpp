@@ -4,6 +4,7 @@
 #include "calendar_window.h"
 #include "embed_panel.h"
 #include "first_run_dialog.h"
+#include "side_bar.h"
 #include "tform1.h"
 #include "tform3.h"
 #include "util/clock.h"
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QTextStream>
+#include <QToolBar>
 #include <cstdio>
 
 namespace vd {
@@ -28,7 +31,10 @@ public:
         w->show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        const QString file = dir_.filePath(QStringLiteral("%1-%2.png").arg(++count_, 2, 10, QLatin1Char('0')).arg(name));
+        QString safe = name;
+        safe.replace(QLatin1Char('/'), QLatin1Char('-'));
+        const QString file =
+            dir_.filePath(QStringLiteral("%1-%2.png").arg(++count_, 2, 10, QLatin1Char('0')).arg(safe));
         w->grab().save(file);
         std::printf("%s\n", qPrintable(file));
     }
@@ -57,6 +63,10 @@ int takeScreenshots(const AppServices& services, const QString& folder) {
     admin.mypub = Tpubdo::all();
     main.setSession(admin);
     main.resize(1280, 800);
+    main.setModalRunner([&shooter](QDialog& dialog) {
+        shooter.shoot(&dialog, dialog.windowTitle().isEmpty() ? dialog.objectName() : dialog.windowTitle());
+        dialog.close();
+    });
     shooter.shoot(&main, QStringLiteral("home"));
 
     const QList<QAction*> toolbar = main.findChild<QToolBar*>(QStringLiteral("tb1"))->actions();
@@ -73,20 +83,32 @@ int takeScreenshots(const AppServices& services, const QString& folder) {
         main.dosub2(QStringLiteral("button%1").arg(i));
         shooter.shoot(&main, QStringLiteral("consumption-button%1").arg(i));
     }
+    const auto clickAll = [&](SideBar* bar, const QString& prefix) {
+        for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+            if (button->objectName() == QLatin1String("sideBarHeader") ||
+                button->objectName() == QLatin1String("mb1Reminders"))
+                continue;
+            button->click();
+            shooter.shoot(&main, prefix + button->text());
+        }
+    };
     press(2);
     shooter.shoot(&main, QStringLiteral("reports"));
+    clickAll(main.mb2(), QStringLiteral("reports-"));
     press(3);
     shooter.shoot(&main, QStringLiteral("settings"));
+    clickAll(main.mb1(), QStringLiteral("settings-"));
     press(4);
     shooter.shoot(&main, QStringLiteral("service"));
-    {
-        CalendarWindow calendar(services.clock->today(), &main);
-        shooter.shoot(&calendar, QStringLiteral("calendar"));
-    }
-    {
-        AboutWindow about(&main);
-        shooter.shoot(&about, QStringLiteral("about"));
-    }
+    // Every modal window the menus open.
+    for (QAction* menu : main.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (!item->text().contains(QStringLiteral("网站")) &&
+                !item->text().contains(QStringLiteral("论坛")) &&
+                !item->text().contains(QStringLiteral("帮助")) &&
+                !item->text().contains(QStringLiteral("计算器")) &&
+                !item->text().contains(QStringLiteral("反馈")))
+                item->trigger();
     return 0;
 }
 

@@ -53,27 +53,34 @@ bool SignIn::tokenMatches(const QString& user, const QString& storedHashes) cons
     return tokenHashes(storedHashes).contains(hashToken(token));
 }
 
-void SignIn::remember(qint64 id, const QString& user, const QString& storedHashes) {
+QString SignIn::remember(qint64 id, const QString& user, const QString& storedHashes) {
     QStringList hashes = tokenHashes(storedHashes);
     const QString old = RememberedSignIns::value(user, kTokenKey);
     if (!old.isEmpty())
         hashes.removeAll(hashToken(old));
     const QString token = newToken();
+    // The file first: a token the file could not keep is never made valid.
+    const WriteResult written = RememberedSignIns::setValue(user, kTokenKey, token);
+    if (!written.ok())
+        return written.error();
     hashes.append(hashToken(token));
     while (hashes.size() > kMaxTokens)
         hashes.removeFirst();
     dm_.exec(QStringLiteral("update admin set token = ? where id = ?"), {hashes.join(QLatin1Char(' ')), id});
-    RememberedSignIns::setValue(user, kTokenKey, token);
+    return {};
 }
 
-void SignIn::forget(qint64 id, const QString& user, const QString& storedHashes) {
+QString SignIn::forget(qint64 id, const QString& user, const QString& storedHashes) {
+    // The token is revoked even when the file cannot be rewritten.
     const QString token = RememberedSignIns::value(user, kTokenKey);
     if (!token.isEmpty()) {
         QStringList hashes = tokenHashes(storedHashes);
         hashes.removeAll(hashToken(token));
-        dm_.exec(QStringLiteral("update admin set token = ? where id = ?"), {hashes.join(QLatin1Char(' ')), id});
+        dm_.exec(QStringLiteral("update admin set token = ? where id = ?"),
+                 {hashes.join(QLatin1Char(' ')), id});
     }
-    RememberedSignIns::eraseUser(user);
+    const WriteResult erased = RememberedSignIns::eraseUser(user);
+    return erased.ok() ? QString() : erased.error();
 }
 
 SignIn::Outcome SignIn::attempt(const QString& userText, const QString& passwordText, bool useRemembered,
@@ -119,16 +126,14 @@ SignIn::Outcome SignIn::attempt(const QString& userText, const QString& password
 
     Session& s = out.session;
     for (int i = 0; i < 20; ++i) // a flag that cannot be read counts as 0
-        s.mypub.d[static_cast<std::size_t>(i)] = static_cast<int>(row->integer(QStringLiteral("d%1").arg(i + 1)));
+        s.mypub.d[static_cast<std::size_t>(i)] =
+            static_cast<int>(row->integer(QStringLiteral("d%1").arg(i + 1)));
     s.administrator = row->integer(QStringLiteral("whatdo"), 1) == 0;
     if (s.administrator)
         s.mypub = Tpubdo::all();
     s.pubuser = user;
 
-    if (rememberUser)
-        remember(id, user, storedHashes);
-    else
-        forget(id, user, storedHashes);
+    out.notice = rememberUser ? remember(id, user, storedHashes) : forget(id, user, storedHashes);
     out.ok = true;
     return out;
 }

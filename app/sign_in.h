@@ -20,6 +20,7 @@ public:
     struct Outcome {
         bool ok = false;
         QString message; // the refusal shown to the operator
+        QString notice;  // signed in, but the remembered sign-in could not be saved: why
         Focus focus = Focus::None;
         Session session;
     };
@@ -39,8 +40,9 @@ public:
 
 private:
     bool tokenMatches(const QString& user, const QString& storedHashes) const;
-    void remember(qint64 id, const QString& user, const QString& storedHashes);
-    void forget(qint64 id, const QString& user, const QString& storedHashes);
+    // Both return the reason when syslib/tcs.ini could not be written.
+    QString remember(qint64 id, const QString& user, const QString& storedHashes);
+    QString forget(qint64 id, const QString& user, const QString& storedHashes);
 
     Tdm& dm_;
 };

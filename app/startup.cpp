@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_services.h"
+#include "data/data_module.h"
 #include "first_run_dialog.h"
 #include "look.h"
 #include "screens.h"
@@ -8,7 +9,6 @@
 #include "sign_in.h"
 #include "tform1.h"
 #include "tform3.h"
-#include "data/data_module.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/qt_prompter.h"

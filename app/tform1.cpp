@@ -2,13 +2,14 @@
 
 #include "about_window.h"
 #include "calendar_window.h"
+#include "data/settings.h"
 #include "embed_panel.h"
 #include "exit_backup.h"
 #include "menu_page.h"
 #include "module_host.h"
 #include "remindpad_loader.h"
 #include "side_bar.h"
-#include "data/settings.h"
+#include "util/clock.h"
 #include "util/desktop.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
@@ -78,7 +79,8 @@ void TForm1::showPage(Page page) {
 void TForm1::showFile(QTextBrowser* browser, const QString& relative) {
     const QString path = programPath(relative);
     if (!QFile::exists(path)) {
-        browser->setHtml(QStringLiteral("<p style='color:#888'>页面文件不存在：%1</p>").arg(relative.toHtmlEscaped()));
+        browser->setHtml(
+            QStringLiteral("<p style='color:#888'>页面文件不存在：%1</p>").arg(relative.toHtmlEscaped()));
         return;
     }
     browser->setSource(QUrl::fromLocalFile(path));
@@ -88,14 +90,16 @@ void TForm1::showFile(QTextBrowser* browser, const QString& relative) {
 void TForm1::loadleft() {
     QFile source(programPath(QStringLiteral("menu/myleft.html")));
     if (!source.open(QIODevice::ReadOnly)) {
-        services_.prompter->error(QStringLiteral("无法打开文件 %1：%2").arg(source.fileName(), source.errorString()));
+        services_.prompter->error(
+            QStringLiteral("无法打开文件 %1：%2").arg(source.fileName(), source.errorString()));
         return;
     }
     const QString page = buildMemberMenu(QString::fromUtf8(source.readAll()), session_.mypub);
     QSaveFile out(programPath(QStringLiteral("menu/left.htm")));
     if (!out.open(QIODevice::WriteOnly) || out.write("\xEF\xBB\xBF") < 0 || out.write(page.toUtf8()) < 0 ||
         !out.commit()) {
-        services_.prompter->error(QStringLiteral("无法写入文件 %1：%2").arg(out.fileName(), out.errorString()));
+        services_.prompter->error(
+            QStringLiteral("无法写入文件 %1：%2").arg(out.fileName(), out.errorString()));
         return;
     }
     showFile(lwb_, QStringLiteral("menu/left.htm"));
@@ -152,8 +156,9 @@ void TForm1::openTab(ScreenId id, const QString& caption, const QString& ident, 
 
 void TForm1::openPanel(EmbedPanel* panel, ScreenId id, const QString& title, int pageIndex) {
     const ScreenContext c = context(0, pageIndex);
-    host_->myshowform(panel,
-                      [this, id, title, c](QWidget* parent) { return services_.screens->make(id, title, parent, c); });
+    host_->myshowform(panel, [this, id, title, c](QWidget* parent) {
+        return services_.screens->make(id, title, parent, c);
+    });
 }
 
 void TForm1::openModal(ScreenId id, const QString& title, int whatdo) {
@@ -169,7 +174,7 @@ void TForm1::openModal(ScreenId id, const QString& title, int whatdo) {
         delete screen;
         return;
     }
-    dialog->exec();
+    runModal_(*dialog);
     delete dialog;
 }
 
@@ -179,12 +184,12 @@ void TForm1::showReminderEditor() {
 
 void TForm1::showCalendar() {
     CalendarWindow window(services_.clock->today(), this);
-    window.exec();
+    runModal_(window);
 }
 
 void TForm1::showAbout() {
     AboutWindow window(this);
-    window.exec();
+    runModal_(window);
 }
 
 void TForm1::showHelp() {
@@ -192,7 +197,7 @@ void TForm1::showHelp() {
 }
 
 void TForm1::openExternal(const QString& what) {
-    using Install = settings::InstallationSettings;
+    const auto install = settings::InstallationSettings::read();
     if (what == QLatin1String("calculator")) {
         // The desktop's own calculator, whichever is installed.
         for (const char* program : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"})
@@ -202,11 +207,11 @@ void TForm1::openExternal(const QString& what) {
         return;
     }
     if (what == QLatin1String("feedback")) {
-        contactus(Install::feedbackmail(), QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
+        contactus(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
                   QStringLiteral("请在此留下你宝贵的意见："));
         return;
     }
-    const QString address = what == QLatin1String("site") ? Install::website() : Install::forum();
+    const QString address = what == QLatin1String("site") ? install.website : install.forum;
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(address));
 }

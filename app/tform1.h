@@ -4,7 +4,9 @@
 #include "commands.h"
 #include "session.h"
 
+#include <QDialog>
 #include <QMainWindow>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -49,6 +51,10 @@ public:
     void openModal(ScreenId id, const QString& title, int whatdo = 0);
 
     void showPage(Page page);
+
+    // How modal windows run: exec() by default; the screenshot run shoots them instead.
+    using ModalRunner = std::function<void(QDialog&)>;
+    void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
     ModuleHost* host() const { return host_; }
 
     // Widgets by their names, for the shell's tests and screenshots.
@@ -100,6 +106,7 @@ private:
     QLabel* kindLabel_ = nullptr;
     QTimer* Timer1_ = nullptr;
     ModuleHost* host_ = nullptr;
+    ModalRunner runModal_ = [](QDialog& dialog) { dialog.exec(); };
 };
 
 } // namespace vd

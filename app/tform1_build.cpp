@@ -1,17 +1,20 @@
 // Construction of the main window's pages, toolbar, menu, side bars and status bar.
+#include "data/settings.h"
 #include "embed_panel.h"
 #include "menu_page.h"
 #include "module_host.h"
 #include "side_bar.h"
 #include "tform1.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -39,6 +42,31 @@ QSplitter* splitPage(QWidget* left, QWidget* right, int leftWidth) {
     split->setChildrenCollapsible(false);
     left->setMinimumWidth(160);
     return split;
+}
+
+// A toolbar icon of our own: a glyph on a rounded tile, the same shape for all.
+QIcon tileIcon(const QString& glyph, const QColor& color) {
+    QIcon icon;
+    for (int size : {32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QLinearGradient g(0, 0, 0, size);
+        g.setColorAt(0, color.lighter(125));
+        g.setColorAt(1, color);
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
+        QFont f = QApplication::font();
+        f.setPixelSize(size * 9 / 16);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
@@ -87,41 +115,40 @@ void TForm1::buildToolbar() {
     tb1_->setMovable(false);
     tb1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tb1_->setIconSize(QSize(32, 32));
-    QStyle* s = style();
     const auto add = [this](const QString& caption, const QIcon& icon, auto&& slot) {
         QAction* action = tb1_->addAction(icon, caption);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add(QStringLiteral("会员管理"), s->standardIcon(QStyle::SP_DirHomeIcon), [this] {
+    add(QStringLiteral("会员管理"), tileIcon(QStringLiteral("会"), QColor(0xe6, 0x7e, 0x22)), [this] {
         loadleft();
         showFile(wt_, QStringLiteral("wtwel.htm"));
         pcsub_->setCurrentIndex(pcsub_->currentIndex());
         showPage(PageMembers);
     });
-    add(QStringLiteral("消费积分"), s->standardIcon(QStyle::SP_DialogApplyButton), [this] {
+    add(QStringLiteral("消费积分"), tileIcon(QStringLiteral("¥"), QColor(0x27, 0xae, 0x60)), [this] {
         loadright();
         showFile(panel6_->browser(), QStringLiteral("ctwel.htm"));
         host_->PanelShowClear(panel6_);
         showPage(PageConsumption);
     });
-    add(QStringLiteral("统计报表"), s->standardIcon(QStyle::SP_FileDialogDetailedView), [this] {
+    add(QStringLiteral("统计报表"), tileIcon(QStringLiteral("表"), QColor(0x29, 0x80, 0xb9)), [this] {
         showFile(panel10_->browser(), QStringLiteral("bbwel.htm"));
         showPage(PageReports);
     });
-    add(QStringLiteral("系统设置"), s->standardIcon(QStyle::SP_ComputerIcon), [this] {
+    add(QStringLiteral("系统设置"), tileIcon(QStringLiteral("设"), QColor(0x7f, 0x8c, 0x8d)), [this] {
         showFile(panel2_->browser(), QStringLiteral("setwel.htm"));
         showPage(PageSettings);
     });
-    add(QStringLiteral("服务与支持"), s->standardIcon(QStyle::SP_DriveNetIcon), [this] {
+    add(QStringLiteral("服务与支持"), tileIcon(QStringLiteral("服"), QColor(0x16, 0xa0, 0x85)), [this] {
         showFile(wb1_, QStringLiteral("webdoc/index.html"));
         showPage(PageHome);
     });
-    add(QStringLiteral("使用帮助"), s->standardIcon(QStyle::SP_DialogHelpButton), [this] { showHelp(); });
-    add(QStringLiteral("升级检测"), s->standardIcon(QStyle::SP_BrowserReload), [this] {
-        openModal(ScreenId::UpdateCheck, QStringLiteral("升级检测"));
-    });
-    add(QStringLiteral("返回主页"), s->standardIcon(QStyle::SP_ArrowBack), [this] {
+    add(QStringLiteral("使用帮助"), tileIcon(QStringLiteral("?"), QColor(0x8e, 0x44, 0xad)),
+        [this] { showHelp(); });
+    add(QStringLiteral("升级检测"), tileIcon(QStringLiteral("↑"), QColor(0xc0, 0x39, 0x2b)),
+        [this] { openModal(ScreenId::UpdateCheck, QStringLiteral("升级检测")); });
+    add(QStringLiteral("返回主页"), tileIcon(QStringLiteral("⌂"), QColor(0xd3, 0x54, 0x00)), [this] {
         showFile(wb1_, QStringLiteral("wel.htm"));
         showPage(PageHome);
     });
@@ -140,8 +167,9 @@ void TForm1::buildMenu() {
                       [this] { openModal(ScreenId::ReceiptSettings, QStringLiteral("POS小票设置")); });
     system->addAction(QStringLiteral("系统用户维护"), this,
                       [this] { openModal(ScreenId::Users, QStringLiteral("系统用户维护")); });
-    backupAction_ = system->addAction(QStringLiteral("数据备份＆恢复"), this,
-                                      [this] { openModal(ScreenId::Backup, QStringLiteral("数据备份＆恢复")); });
+    backupAction_ = system->addAction(QStringLiteral("数据备份＆恢复"), this, [this] {
+        openModal(ScreenId::Backup, QStringLiteral("数据备份＆恢复"));
+    });
 
     QMenu* advanced = bar->addMenu(QStringLiteral("高级设置"));
     fieldsAction_ = advanced->addAction(QStringLiteral("会员信息扩展"), this, [this] {
@@ -158,24 +186,27 @@ void TForm1::buildMenu() {
 
     QMenu* appendix = bar->addMenu(QStringLiteral("附录"));
     appendix->addAction(QStringLiteral("万年历"), this, [this] { showCalendar(); });
-    appendix->addAction(QStringLiteral("计算器"), this, [this] { openExternal(QStringLiteral("calculator")); });
-    appendix->addAction(QStringLiteral("意见反馈"), this, [this] { openExternal(QStringLiteral("feedback")); });
+    appendix->addAction(QStringLiteral("计算器"), this,
+                        [this] { openExternal(QStringLiteral("calculator")); });
+    appendix->addAction(QStringLiteral("意见反馈"), this,
+                        [this] { openExternal(QStringLiteral("feedback")); });
 }
 
 void TForm1::buildSideBars() {
     const int basic = mb1_->addHeader(QStringLiteral("基本设置"));
-    connect(mb1_->addButton(basic, QStringLiteral("礼品设置"), QStringLiteral("mb1Gifts")), &QPushButton::clicked,
-            this, [this] { openPanel(panel2_, ScreenId::GiftList, QStringLiteral("礼品设置")); });
+    connect(mb1_->addButton(basic, QStringLiteral("礼品设置"), QStringLiteral("mb1Gifts")),
+            &QPushButton::clicked, this,
+            [this] { openPanel(panel2_, ScreenId::GiftList, QStringLiteral("礼品设置")); });
     connect(mb1_->addButton(basic, QStringLiteral("产品/服务项目管理"), QStringLiteral("mb1Products")),
             &QPushButton::clicked, this,
             [this] { openPanel(panel2_, ScreenId::ProductList, QStringLiteral("产品/服务项目管理")); });
-    connect(mb1_->addButton(basic, QStringLiteral("管理员设置"), QStringLiteral("mb1Users")), &QPushButton::clicked,
-            this, [this] {
+    connect(mb1_->addButton(basic, QStringLiteral("管理员设置"), QStringLiteral("mb1Users")),
+            &QPushButton::clicked, this, [this] {
                 host_->PanelShowClear(panel2_);
                 openModal(ScreenId::Users, QStringLiteral("管理员设置"));
             });
-    connect(mb1_->addButton(basic, QStringLiteral("数据库清理"), QStringLiteral("mb1Clear")), &QPushButton::clicked,
-            this, [this] {
+    connect(mb1_->addButton(basic, QStringLiteral("数据库清理"), QStringLiteral("mb1Clear")),
+            &QPushButton::clicked, this, [this] {
                 host_->PanelShowClear(panel2_);
                 openModal(ScreenId::ClearData, QStringLiteral("数据库清理"));
             });
@@ -191,8 +222,8 @@ void TForm1::buildSideBars() {
     mb1_->open(basic);
 
     const int reports = mb2_->addHeader(QStringLiteral("报表中心"));
-    connect(mb2_->addButton(reports, QStringLiteral("主页"), QStringLiteral("mb2Home")), &QPushButton::clicked,
-            this, [this] { host_->PanelShowClear(panel10_); });
+    connect(mb2_->addButton(reports, QStringLiteral("主页"), QStringLiteral("mb2Home")),
+            &QPushButton::clicked, this, [this] { host_->PanelShowClear(panel10_); });
     const std::pair<const char*, ScreenId> items[] = {
         {"会员统计", ScreenId::MemberStats},      {"冲值统计", ScreenId::RechargeStats},
         {"消费统计", ScreenId::ConsumptionStats}, {"礼品兑换", ScreenId::RedemptionStats},
@@ -201,8 +232,8 @@ void TForm1::buildSideBars() {
     int n = 0;
     for (const auto& [caption, id] : items) {
         const QString text = QString::fromUtf8(caption);
-        connect(mb2_->addButton(reports, text, QStringLiteral("mb2Item%1").arg(++n)), &QPushButton::clicked, this,
-                [this, text, id = id] { openPanel(panel10_, id, text); });
+        connect(mb2_->addButton(reports, text, QStringLiteral("mb2Item%1").arg(++n)), &QPushButton::clicked,
+                this, [this, text, id = id] { openPanel(panel10_, id, text); });
     }
     mb2_->open(reports);
 }
@@ -222,7 +253,8 @@ void TForm1::buildStatusBar() {
     panel(QStringLiteral("Status:"), 50);
     kindLabel_ = panel(QString(), 150);
     kindLabel_->setObjectName(QStringLiteral("stbKind"));
-    panel(QStringLiteral("Kelvora 会员管理 · 为小店而做"), 50, true);
+    const QString credit = settings::InstallationSettings::read().credit;
+    panel(credit.isEmpty() ? QStringLiteral("Kelvora 会员管理 · 为小店而做") : credit, 50, true);
 }
 
 } // namespace vd

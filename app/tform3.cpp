@@ -1,13 +1,14 @@
 #include "tform3.h"
 
-#include "sign_in.h"
 #include "data/db_error.h"
+#include "sign_in.h"
 #include "util/prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -23,11 +24,10 @@ namespace {
 // Shown in place of the password of a remembered user; never a real password.
 const QString kPlaceholder = QStringLiteral("\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF");
 
-const QString kCredentialsHint =
-    QStringLiteral("管理员的用户名和密码是首次运行本软件时设置的。");
-const QString kNoticeText = kCredentialsHint +
-                            QStringLiteral("\n如果忘记了管理员密码，请联系软件服务商协助重置；"
-                                           "其他操作员的密码可由管理员在“系统用户维护”中重新设置。");
+const QString kCredentialsHint = QStringLiteral("管理员的用户名和密码是首次运行本软件时设置的。");
+const QString kNoticeText =
+    kCredentialsHint + QStringLiteral("\n如果忘记了管理员密码，请联系软件服务商协助重置；"
+                                      "其他操作员的密码可由管理员在“系统用户维护”中重新设置。");
 
 void setLinkLook(QLabel* label, bool hover) {
     // Bold, underlined and red under the mouse; plain green otherwise.
@@ -39,7 +39,8 @@ void setLinkLook(QLabel* label, bool hover) {
 
 TForm3::TForm3(Tdm& dm, Prompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), dm_(dm), prompter_(prompter),
-      ufe1_(new QComboBox(this)), ufe2_(new QLineEdit(this)), rz_(new QCheckBox(QStringLiteral("保存用户名及密码"), this)),
+      ufe1_(new QComboBox(this)), ufe2_(new QLineEdit(this)),
+      rz_(new QCheckBox(QStringLiteral("保存用户名及密码"), this)),
       notice_(new QLabel(QStringLiteral("特别说明"), this)) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Kelvora会员管理系统"));
@@ -118,8 +119,8 @@ void TForm3::Image7Click() {
     try {
         SignIn signIn(dm_);
         const bool usePlaceholder = placeholder_ && ufe2_->text() == kPlaceholder;
-        outcome = signIn.attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(), usePlaceholder,
-                                 rz_->isChecked());
+        outcome = signIn.attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(),
+                                 usePlaceholder, rz_->isChecked());
     } catch (const DbError& e) {
         prompter_.error(e.text());
         return;
@@ -132,6 +133,8 @@ void TForm3::Image7Click() {
             ufe2_->setFocus();
         return;
     }
+    if (!outcome.notice.isEmpty())
+        prompter_.warn(outcome.notice);
     session_ = outcome.session;
     accept();
 }
@@ -167,12 +170,14 @@ void TForm3::paintEvent(QPaintEvent*) {
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(24, 24, width() - 48, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelvora会员管理系统"));
+    p.drawText(QRect(24, 24, width() - 48, 50), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Kelvora会员管理系统"));
     f.setPointSizeF(f.pointSizeF() / 2.0);
     f.setBold(false);
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 200));
-    p.drawText(QRect(26, 68, width() - 48, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("会员 · 积分 · 储值 · 礼品兑换"));
+    p.drawText(QRect(26, 68, width() - 48, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("会员 · 积分 · 储值 · 礼品兑换"));
 }
 
 void TForm3::mousePressEvent(QMouseEvent* event) {

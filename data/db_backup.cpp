@@ -55,7 +55,8 @@ bool backupDatabase(Tdm& dm, const QString& target, QString* error) {
             why = QString::fromUtf8(sqlite3_errstr(rc));
     }
     // The copy stands alone: no write-ahead log beside it.
-    if (why.isEmpty() && sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (why.isEmpty() &&
+        sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
         why = QString::fromUtf8(sqlite3_errmsg(dest));
     sqlite3_close(dest);
     sqlite3_close(source);

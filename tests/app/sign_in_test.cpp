@@ -50,7 +50,8 @@ TEST_F(SignInTest, RefusalsInOrder) {
 }
 
 TEST_F(SignInTest, TrimmedNameAndPasswordSignIn) {
-    const auto out = SignIn(*dm).attempt(QStringLiteral("  admin "), QStringLiteral(" s3cret\t"), false, false);
+    const auto out =
+        SignIn(*dm).attempt(QStringLiteral("  admin "), QStringLiteral(" s3cret\t"), false, false);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(out.session.pubuser, "admin");
     EXPECT_TRUE(out.session.administrator);
@@ -100,14 +101,14 @@ TEST_F(SignInTest, RememberedSignInKeepsNoPasswordAndCanBeRevoked) {
     // The remembered token signs in without the password...
     EXPECT_TRUE(SignIn(*dm).attempt("admin", {}, true, true).ok);
     // ...a forged token does not...
-    settings::RememberedSignIns::setValue("admin", "token", "00");
+    ASSERT_TRUE(settings::RememberedSignIns::setValue("admin", "token", "00").ok());
     EXPECT_FALSE(SignIn(*dm).attempt("admin", {}, true, true).ok);
     // ...and unticking forgets the user here and revokes the token.
     ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, true).ok);
     const QString token = settings::RememberedSignIns::value("admin", "token");
     ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, false).ok);
     EXPECT_TRUE(SignIn::rememberedUsers().isEmpty());
-    settings::RememberedSignIns::setValue("admin", "token", token);
+    ASSERT_TRUE(settings::RememberedSignIns::setValue("admin", "token", token).ok());
     EXPECT_FALSE(SignIn(*dm).attempt("admin", {}, true, true).ok);
 }
 
