@@ -10,9 +10,9 @@ packages=(
   libsqlite3-dev libxlsxwriter-dev libsodium-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   liblunar-date-dev libglib2.0-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk fonts-arphic-uming xvfb xauth
   postgresql
-  python3 python3-xlrd python3-openpyxl poppler-utils
+  python3 python3-xlrd python3-openpyxl python3-olefile poppler-utils
 )
 
 missing=()
