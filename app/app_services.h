@@ -1,0 +1,18 @@
+#pragma once
+
+namespace vd {
+
+class Tdm;
+class Prompter;
+class Clock;
+class ScreenRegistry;
+
+// The services the shell hands to its windows and, through them, to the screens.
+struct AppServices {
+    Tdm* dm = nullptr;
+    Prompter* prompter = nullptr;
+    const Clock* clock = nullptr;
+    const ScreenRegistry* screens = nullptr;
+};
+
+} // namespace vd

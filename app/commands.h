@@ -1,0 +1,35 @@
+#pragma once
+
+#include "screens.h"
+
+#include <QString>
+
+namespace vd {
+
+// How a menu-page command opens its screen.
+enum class OpenKind {
+    Tab,   // a closable tab on the member page (CreateTabSheet)
+    Modal, // a modal window
+    Panel, // embedded in the consumption page's panel (myshowform)
+};
+
+// One command of a menu page, selected by the id of the clicked anchor.
+struct MenuCommand {
+    const char* id; // "button1" .. "button10"
+    int right;      // flag d1..d20 it needs, 0 for none
+    OpenKind kind;
+    const char* caption; // tab caption (or window title)
+    const char* ident;   // tab identifier: the tab is "MyTabSheet_" + ident
+    ScreenId screen;
+    int pageIndex = 0;
+    bool closeOtherTabs = false; // close every tab but the first before opening
+};
+
+// The command of the member page (lwb) or the consumption page (nb) for an
+// anchor id, compared trimmed and case-insensitively; nullptr when none.
+const MenuCommand* memberCommand(const QString& id);
+const MenuCommand* consumptionCommand(const QString& id);
+
+inline const QString kNoRightMessage = QStringLiteral("您没有权限操作本项目哦，如需操作请联系系统管理员");
+
+} // namespace vd

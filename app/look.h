@@ -1,0 +1,11 @@
+#pragma once
+
+class QApplication;
+
+namespace vd {
+
+// The program's look: Chinese for Qt's own dialogs, a CJK font, and the purple
+// "Amethyst Kamri" style sheet from assets when it is there.
+void applyLook(QApplication& app);
+
+} // namespace vd

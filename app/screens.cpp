@@ -1,0 +1,51 @@
+#include "screens.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vd {
+namespace {
+
+// Shown for a command whose screen is still being built, so that every command
+// works end to end.
+QWidget* placeholder(const QString& title, QWidget* parent, bool modal) {
+    QWidget* w = modal ? new QDialog(parent) : new QWidget(parent);
+    w->setObjectName(QStringLiteral("placeholder"));
+    w->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(w);
+    auto* heading = new QLabel(title, w);
+    heading->setObjectName(QStringLiteral("placeholderTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    QFont f = heading->font();
+    f.setPointSizeF(f.pointSizeF() * 1.6);
+    f.setBold(true);
+    heading->setFont(f);
+    auto* text = new QLabel(QStringLiteral("功能建设中"), w);
+    text->setObjectName(QStringLiteral("placeholderText"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addStretch(1);
+    if (auto* dialog = qobject_cast<QDialog*>(w)) {
+        auto* close = new QPushButton(QStringLiteral("关闭"), dialog);
+        QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+        layout->addWidget(close, 0, Qt::AlignCenter);
+        dialog->resize(420, 240);
+    }
+    return w;
+}
+
+} // namespace
+
+QWidget* ScreenRegistry::make(ScreenId id, const QString& title, QWidget* parent,
+                              const ScreenContext& context) const {
+    const auto it = makers_.find(id);
+    if (it == makers_.end())
+        return placeholder(title, parent, context.modal);
+    return it->second(parent, context);
+}
+
+} // namespace vd

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace vd {
+
+struct AppServices;
+
+// Renders the sign-in window, the main window on each page and every screen the
+// menus open into PNG files in `folder`, for review. Returns the exit code.
+int takeScreenshots(const AppServices& services, const QString& folder);
+
+} // namespace vd

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace vd {
+
+// The signed-in user's twenty right flags d1..d20; a flag is granted when it is 1.
+struct Tpubdo {
+    std::array<int, 20> d{};
+
+    bool granted(int flag) const {
+        return flag >= 1 && flag <= 20 && d[static_cast<std::size_t>(flag - 1)] == 1;
+    }
+    static Tpubdo all() {
+        Tpubdo p;
+        p.d.fill(1);
+        return p;
+    }
+};
+
+// Rights flags that the program tests, by name.
+enum Right : int {
+    kRightClearData = 1,    // 数据库清理权限
+    kRightParameters = 2,   // 全局参数设置权限
+    kRightRestore = 3,      // 数据库恢复权限
+    kRightFields = 4,       // 会员字段扩展权限
+    kRightRecharge = 5,     // 会员冲值权限
+    kRightAddMember = 6,    // 新增会员权限
+    kRightEditMember = 7,   // 修改会员资料权限
+    kRightDeleteMember = 8, // 删除会员权限
+    kRightLevels = 9,       // 会员等级参数权限
+};
+
+// Who is signed in: the operator name handed to the transaction screens, the
+// user kind and the rights.
+struct Session {
+    QString pubuser;
+    bool administrator = false;
+    Tpubdo mypub;
+
+    QString kindText() const {
+        return administrator ? QStringLiteral("系统管理员") : QStringLiteral("普通用户");
+    }
+};
+
+} // namespace vd

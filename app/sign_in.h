@@ -1,0 +1,54 @@
+#pragma once
+
+#include "session.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vd {
+
+class Tdm;
+
+// Checks a user against the `admin` table and loads the session rights. Typed
+// passwords are checked against their Argon2id hash (an older DES-form value is
+// accepted once and replaced). Sign-ins remembered on this computer keep a random
+// token in syslib/tcs.ini; the database keeps only the token's hash, so neither
+// file can give the password back.
+class SignIn {
+public:
+    enum class Focus { None, User, Password };
+    struct Outcome {
+        bool ok = false;
+        QString message; // the refusal shown to the operator
+        QString notice;  // signed in, but the remembered sign-in could not be saved: why
+        Focus focus = Focus::None;
+        Session session;
+    };
+
+    explicit SignIn(Tdm& dm);
+
+    // Users remembered on this computer, in file order.
+    static QStringList rememberedUsers();
+    // Whether `user` (trimmed) is remembered here with a token.
+    static bool isRemembered(const QString& user);
+
+    // Signs in with a typed password, or with the remembered token when
+    // `useRemembered` (the placeholder in the password box was left untouched).
+    // `remember` is the state of "保存用户名及密码": ticked stores a fresh token,
+    // unticked forgets the user here and revokes the token.
+    Outcome attempt(const QString& user, const QString& password, bool useRemembered, bool remember);
+
+private:
+    bool tokenMatches(const QString& user, const QString& storedHashes) const;
+    // Both return the reason when syslib/tcs.ini could not be written.
+    QString remember(qint64 id, const QString& user, const QString& storedHashes);
+    QString forget(qint64 id, const QString& user, const QString& storedHashes);
+
+    Tdm& dm_;
+};
+
+// Creates the first system administrator (all rights) on a new database.
+bool needsFirstAdministrator(Tdm& dm);
+void createFirstAdministrator(Tdm& dm, const QString& name, const QString& password);
+
+} // namespace vd

@@ -1,0 +1,70 @@
+#include "startup.h"
+
+#include "app_services.h"
+#include "data/data_module.h"
+#include "first_run_dialog.h"
+#include "look.h"
+#include "screens.h"
+#include "screenshots.h"
+#include "sign_in.h"
+#include "tform1.h"
+#include "tform3.h"
+#include "util/clock.h"
+#include "util/program_folder.h"
+#include "util/qt_prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+namespace vd {
+
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList args = QApplication::arguments();
+    setProgramFolder(resolveProgramFolder(args));
+    QDir(getpath()).mkpath(QStringLiteral("syslib"));
+    applyLook(app);
+
+    QtPrompter prompter;
+    SystemClock clock;
+    std::unique_ptr<Tdm> dm;
+    try {
+        dm = std::make_unique<Tdm>(DbConfig::fromProgramFolder());
+    } catch (const DbError& e) {
+        prompter.error(QStringLiteral("无法打开数据库：%1").arg(e.text()));
+        return 1;
+    }
+    ScreenRegistry screens;
+    registerScreens(screens);
+    const AppServices services{dm.get(), &prompter, &clock, &screens};
+
+    const int shots = args.indexOf(QStringLiteral("--screenshots"));
+    if (shots > 0 && shots + 1 < args.size())
+        return takeScreenshots(services, args.at(shots + 1));
+
+    try {
+        if (needsFirstAdministrator(*dm)) {
+            FirstRunDialog firstRun(*dm, prompter);
+            if (firstRun.exec() != QDialog::Accepted)
+                return 0;
+        }
+    } catch (const DbError& e) {
+        prompter.error(e.text());
+        return 1;
+    }
+
+    TForm3 signIn(*dm, prompter);
+    if (signIn.exec() != QDialog::Accepted)
+        return 0;
+
+    TForm1 main(services);
+    main.setSession(signIn.session());
+    main.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+} // namespace vd

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "session.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vd {
+
+class Prompter;
+class Tdm;
+
+// The sign-in window. Accepted when a user signed in; session() then tells who.
+class TForm3 : public QDialog {
+    Q_OBJECT
+public:
+    TForm3(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+
+    const Session& session() const { return session_; }
+
+    // Sign in with what the boxes hold (the 登录 button).
+    void Image7Click();
+    // The user name was typed or picked.
+    void userChanged(const QString& user);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showNotice();
+
+    Tdm& dm_;
+    Prompter& prompter_;
+    Session session_;
+    QComboBox* ufe1_;
+    QLineEdit* ufe2_;
+    QCheckBox* rz_;
+    QLabel* notice_;
+    bool placeholder_ = false; // the password box holds the remembered placeholder
+    QPoint dragOffset_;
+};
+
+} // namespace vd

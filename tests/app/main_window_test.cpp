@@ -1,0 +1,190 @@
+#include "app/commands.h"
+#include "app/embed_panel.h"
+#include "app/menu_page.h"
+#include "app/module_host.h"
+#include "app/side_bar.h"
+#include "app/tform1.h"
+#include "shell_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace vd::test {
+namespace {
+
+Session userWith(std::initializer_list<int> granted) {
+    Session s;
+    s.pubuser = QStringLiteral("clerk");
+    for (int flag : granted)
+        s.mypub.d[static_cast<std::size_t>(flag - 1)] = 1;
+    return s;
+}
+
+Session administrator() {
+    Session s;
+    s.pubuser = QStringLiteral("admin");
+    s.administrator = true;
+    s.mypub = Tpubdo::all();
+    return s;
+}
+
+class MainWindowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        QDir(path({})).mkpath(QStringLiteral("menu"));
+        writeFile(QStringLiteral("menu/myleft.html"),
+                  "<html><body><p>会员</p><myvip6><a id=\"button1\" href=\"#\">新增会员</a></myvip6>"
+                  "<p><a id=\"button2\" href=\"#\">会员列表</a></p>"
+                  "<myvip5><a id=\"button3\" href=\"#\">会员充值</a></myvip5>"
+                  "<myvip9><a id=\"button4\" href=\"#\">会员等级</a></myvip9>"
+                  "<myvip4><a id=\"button7\" href=\"#\">字段扩展</a></myvip4></body></html>");
+    }
+    void writeFile(const QString& relative, const QByteArray& content) {
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QString leftPage() {
+        QFile f(path(QStringLiteral("menu/left.htm")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        return QString::fromUtf8(bytes.mid(3));
+    }
+};
+
+TEST(Commands, IdsAreTrimmedAndCaseInsensitive) {
+    ASSERT_NE(memberCommand("BUTTON3 "), nullptr);
+    EXPECT_EQ(memberCommand("BUTTON3 "), memberCommand("button3"));
+    EXPECT_EQ(memberCommand("button3")->screen, ScreenId::Recharge);
+    EXPECT_EQ(consumptionCommand(" Button2")->pageIndex, 1);
+    EXPECT_EQ(memberCommand("button11"), nullptr);
+    EXPECT_EQ(memberCommand(""), nullptr);
+    EXPECT_EQ(consumptionCommand("button10"), nullptr);
+}
+
+TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
+    TForm1 window(services);
+    window.setSession(userWith({5}));
+    window.loadleft();
+    const QString page = leftPage();
+    EXPECT_TRUE(page.contains("button2"));
+    EXPECT_TRUE(page.contains("button3"));
+    for (const char* gone : {"button1", "button4", "button7", "myvip6", "myvip9", "myvip4"})
+        EXPECT_FALSE(page.contains(QLatin1String(gone))) << gone;
+
+    window.setSession(administrator());
+    window.loadleft();
+    EXPECT_TRUE(leftPage().contains("button1"));
+}
+
+TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
+    TForm1 window(services);
+    window.setSession(userWith({}));
+    SideBar* mb1 = window.mb1();
+    EXPECT_TRUE(mb1->button(0, 3)->isHidden()); // 数据库清理
+    EXPECT_TRUE(mb1->button(0, 4)->isHidden()); // 全局设置
+    EXPECT_TRUE(mb1->button(1, 0)->isHidden()); // 会员自定义字段设置
+    EXPECT_FALSE(mb1->button(0, 0)->isHidden());
+    QStringList hiddenItems;
+    for (QAction* menu : window.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (!item->isVisible())
+                hiddenItems << item->text();
+    EXPECT_EQ(hiddenItems, QStringList({"数据备份＆恢复", "会员信息扩展"}));
+
+    TForm1 full(services);
+    full.setSession(administrator());
+    EXPECT_FALSE(full.mb1()->button(0, 3)->isHidden());
+}
+
+TEST_F(MainWindowTest, CraftedLinkWithoutTheRightIsRefused) {
+    TForm1 window(services);
+    window.setSession(userWith({}));
+    window.dosub1(QStringLiteral("button1"));
+    EXPECT_EQ(prompter.texts(), QStringList{"您没有权限操作本项目哦，如需操作请联系系统管理员"});
+    EXPECT_EQ(window.pcsub()->count(), 1);
+}
+
+TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {
+    TForm1 window(services);
+    window.setSession(userWith({}));
+    window.dosub1(QStringLiteral("button2"));
+    ASSERT_EQ(window.pcsub()->count(), 2);
+    QWidget* list = window.pcsub()->widget(1);
+    EXPECT_EQ(list->objectName(), "MyTabSheet_mylistmem");
+    EXPECT_EQ(window.pcsub()->tabText(1), "会员列表");
+    window.pcsub()->setCurrentIndex(0);
+    window.dosub1(QStringLiteral(" BUTTON2"));
+    EXPECT_EQ(window.pcsub()->count(), 2);
+    EXPECT_EQ(window.pcsub()->currentWidget(), list);
+}
+
+TEST_F(MainWindowTest, WelcomeTabNeverCloses) {
+    TForm1 window(services);
+    window.setSession(administrator());
+    window.dosub1(QStringLiteral("button5"));
+    ASSERT_EQ(window.pcsub()->count(), 2);
+    window.host()->pcsubClose(0);
+    EXPECT_EQ(prompter.last(), "欢迎页不能关闭哦");
+    EXPECT_EQ(window.pcsub()->count(), 2);
+
+    prompter.no().yes();
+    window.host()->pcsubClose(1);
+    EXPECT_EQ(window.pcsub()->count(), 2);
+    window.host()->pcsubClose(1);
+    EXPECT_EQ(window.pcsub()->count(), 1);
+    EXPECT_EQ(prompter.shown().back().caption, "关闭确认");
+    EXPECT_EQ(prompter.last(), "确定要关闭本模块吗?");
+}
+
+TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {
+    TForm1 window(services);
+    window.setSession(userWith({}));
+    window.dosub2(QStringLiteral("button1"));
+    QPointer<QWidget> first = window.panel6()->screen();
+    ASSERT_TRUE(first);
+    window.dosub2(QStringLiteral("button1"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_NE(window.panel6()->screen(), nullptr);
+    window.dosub2(QStringLiteral("nothing"));
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
+    TForm1 window(services);
+    window.setSession(administrator());
+    window.resize(1000, 700);
+    window.show();
+    window.loadleft();
+    window.showPage(TForm1::PageMembers);
+    auto* lwb = window.findChild<QTextBrowser*>("lwb");
+    ASSERT_NE(lwb, nullptr);
+    QCoreApplication::processEvents();
+
+    // Find where the "会员列表" link and the plain text "会员" are drawn.
+    const auto pointOf = [lwb](const QString& text) {
+        QTextCursor c = lwb->document()->find(text);
+        c.setPosition(c.selectionStart() + 1);
+        return lwb->cursorRect(c).center() + QPoint(3, 0);
+    };
+    QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员列表")));
+    EXPECT_EQ(window.pcsub()->count(), 2);
+    EXPECT_EQ(window.pcsub()->widget(1)->objectName(), "MyTabSheet_mylistmem");
+
+    // The first "会员" is the page's plain heading text.
+    QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员")));
+    EXPECT_EQ(window.pcsub()->count(), 2);
+    EXPECT_EQ(lwb->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+} // namespace
+} // namespace vd::test

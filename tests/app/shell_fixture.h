@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/app_services.h"
+#include "app/screens.h"
+#include "data/data_module.h"
+#include "support/program_folder_fixture.h"
+#include "support/scripted_prompter.h"
+#include "util/clock.h"
+
+#include <memory>
+
+namespace vd::test {
+
+// A temporary program folder with a new database, a scripted prompter and a
+// clock standing at a known moment.
+class ShellTest : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        dm = std::make_unique<Tdm>(DbConfig::sqlite(path(QStringLiteral("syslib"))));
+        registerScreens(screens);
+        services = AppServices{dm.get(), &prompter, &clock, &screens};
+    }
+    void TearDown() override {
+        dm.reset();
+        ProgramFolderTest::TearDown();
+    }
+
+    std::unique_ptr<Tdm> dm;
+    ScriptedPrompter prompter;
+    FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
+    ScreenRegistry screens;
+    AppServices services;
+};
+
+} // namespace vd::test

@@ -1,0 +1,151 @@
+#include "app/sign_in.h"
+#include "app/tform3.h"
+#include "data/settings.h"
+#include "shell_fixture.h"
+#include "util/mydes.h"
+#include "util/password_hash.h"
+
+#include <QFile>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace vd::test {
+namespace {
+
+class SignInTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        createFirstAdministrator(*dm, QStringLiteral("admin"), QStringLiteral("s3cret"));
+    }
+    qint64 addUser(const QString& name, const QString& pass, int whatdo, std::initializer_list<int> granted) {
+        QVariantMap row{{"name", name}, {"pass", pass}, {"whatdo", whatdo}};
+        for (int i = 1; i <= 20; ++i)
+            row.insert(QStringLiteral("d%1").arg(i), 0);
+        for (int flag : granted)
+            row.insert(QStringLiteral("d%1").arg(flag), 1);
+        return dm->insert(QStringLiteral("admin"), row);
+    }
+};
+
+TEST_F(SignInTest, RefusalsInOrder) {
+    SignIn s(*dm);
+    const struct {
+        QString user, pass, message;
+        SignIn::Focus focus;
+    } cases[] = {
+        {"  ", "x", "尚未输入用户名，请输入", SignIn::Focus::User},
+        {"admin", " ", "尚未输入登陆密码，请输入", SignIn::Focus::Password},
+        {"nobody", "x", "系统中不存在此用户，请重新输入", SignIn::Focus::None},
+        {"admin", "wrong", "密码错误，请重新输入", SignIn::Focus::Password},
+    };
+    for (const auto& c : cases) {
+        const auto out = s.attempt(c.user, c.pass, false, false);
+        EXPECT_FALSE(out.ok) << c.user.toStdString();
+        EXPECT_EQ(out.message, c.message);
+        EXPECT_EQ(out.focus, c.focus);
+    }
+}
+
+TEST_F(SignInTest, TrimmedNameAndPasswordSignIn) {
+    const auto out =
+        SignIn(*dm).attempt(QStringLiteral("  admin "), QStringLiteral(" s3cret\t"), false, false);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.session.pubuser, "admin");
+    EXPECT_TRUE(out.session.administrator);
+    EXPECT_EQ(out.session.kindText(), "系统管理员");
+}
+
+TEST_F(SignInTest, AdministratorWithNoFlagsGetsEveryRight) {
+    const auto hash = hashPassword("pw");
+    addUser("boss", *hash, 0, {});
+    const auto out = SignIn(*dm).attempt("boss", "pw", false, false);
+    ASSERT_TRUE(out.ok);
+    for (int flag = 1; flag <= 20; ++flag)
+        EXPECT_TRUE(out.session.mypub.granted(flag)) << flag;
+}
+
+TEST_F(SignInTest, OrdinaryUserGetsItsOwnFlags) {
+    addUser("clerk", *hashPassword("pw"), 1, {5, 7});
+    const auto out = SignIn(*dm).attempt("clerk", "pw", false, false);
+    ASSERT_TRUE(out.ok);
+    EXPECT_FALSE(out.session.administrator);
+    EXPECT_EQ(out.session.kindText(), "普通用户");
+    EXPECT_TRUE(out.session.mypub.granted(5));
+    EXPECT_TRUE(out.session.mypub.granted(7));
+    EXPECT_FALSE(out.session.mypub.granted(6));
+}
+
+TEST_F(SignInTest, OldDesPasswordIsAcceptedOnceAndReplacedByAHash) {
+    const QString desForm = storedPasswordForm("legacy", settings::kDefaultPasswordKeyValue);
+    const qint64 id = addUser("old", desForm, 1, {});
+    ASSERT_TRUE(SignIn(*dm).attempt("old", "legacy", false, false).ok);
+    const QString stored = dm->scalar("select pass from admin where id = ?", {id}).toString();
+    EXPECT_NE(stored, desForm);
+    EXPECT_TRUE(verifyPassword("legacy", stored));
+    EXPECT_FALSE(SignIn(*dm).attempt("old", "wrong", false, false).ok);
+}
+
+TEST_F(SignInTest, RememberedSignInKeepsNoPasswordAndCanBeRevoked) {
+    ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, true).ok);
+    EXPECT_EQ(SignIn::rememberedUsers(), QStringList{"admin"});
+    EXPECT_TRUE(SignIn::isRemembered(" admin "));
+    QFile file(settings::RememberedSignIns::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_FALSE(content.contains("s3cret"));
+    EXPECT_FALSE(content.contains(storedPasswordForm("s3cret", "907381").toLatin1()));
+
+    // The remembered token signs in without the password...
+    EXPECT_TRUE(SignIn(*dm).attempt("admin", {}, true, true).ok);
+    // ...a forged token does not...
+    ASSERT_TRUE(settings::RememberedSignIns::setValue("admin", "token", "00").ok());
+    EXPECT_FALSE(SignIn(*dm).attempt("admin", {}, true, true).ok);
+    // ...and unticking forgets the user here and revokes the token.
+    ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, true).ok);
+    const QString token = settings::RememberedSignIns::value("admin", "token");
+    ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, false).ok);
+    EXPECT_TRUE(SignIn::rememberedUsers().isEmpty());
+    ASSERT_TRUE(settings::RememberedSignIns::setValue("admin", "token", token).ok());
+    EXPECT_FALSE(SignIn(*dm).attempt("admin", {}, true, true).ok);
+}
+
+TEST_F(SignInTest, WindowFillsAndTicksForARememberedUserAndEmptiesForAnUnknownOne) {
+    ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, true).ok);
+    TForm3 window(*dm, prompter);
+    auto* ufe1 = window.findChild<QComboBox*>("ufe1");
+    auto* ufe2 = window.findChild<QLineEdit*>("ufe2");
+    auto* rz = window.findChild<QCheckBox*>("rz");
+    ASSERT_TRUE(ufe1 && ufe2 && rz);
+    EXPECT_EQ(ufe1->count(), 1);
+    EXPECT_FALSE(rz->isChecked());
+    ufe1->setCurrentIndex(0);
+    EXPECT_FALSE(ufe2->text().isEmpty());
+    EXPECT_NE(ufe2->text(), "s3cret");
+    EXPECT_TRUE(rz->isChecked());
+    window.Image7Click();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.session().pubuser, "admin");
+
+    TForm3 again(*dm, prompter);
+    auto* name = again.findChild<QComboBox*>("ufe1");
+    auto* pass = again.findChild<QLineEdit*>("ufe2");
+    name->setEditText("admin");
+    EXPECT_FALSE(pass->text().isEmpty());
+    name->setEditText("stranger");
+    EXPECT_TRUE(pass->text().isEmpty());
+}
+
+TEST_F(SignInTest, WindowShowsTheRefusal) {
+    TForm3 window(*dm, prompter);
+    window.findChild<QComboBox*>("ufe1")->setEditText("admin");
+    window.findChild<QLineEdit*>("ufe2")->setText("nope");
+    window.Image7Click();
+    EXPECT_EQ(prompter.texts(), QStringList{"密码错误，请重新输入"});
+    EXPECT_NE(window.result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace vd::test
