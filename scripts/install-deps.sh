@@ -9,9 +9,9 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev libxlsxwriter-dev libsodium-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk fonts-arphic-uming xvfb xauth
   postgresql
-  python3 python3-xlrd python3-openpyxl poppler-utils
+  python3 python3-xlrd python3-openpyxl python3-olefile poppler-utils
 )
 
 missing=()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+
+namespace vd {
+
+class Prompter;
+struct GridTable;
+
+// The name the workbook is saved under: a chosen name without ".x" anywhere in
+// it gets ".xls" appended (sales -> sales.xls, sales.txt -> sales.txt.xls),
+// while sales.xlsx or sales.xml stay as chosen.
+QString excelFileName(const QString& chosen);
+
+// Writes the grid as a workbook whose format follows the name: Office Open XML
+// for a name ending in ".xlsx", Excel 97-2003 for any other. An empty text on
+// success, otherwise the failure's message.
+[[nodiscard]] QString writeWorkbook(const QString& path, const GridTable& table);
+
+// The export of every list screen: asks for the file name, writes the grid,
+// headings first, and reports the full file name. A cancelled dialog ends it
+// silently; a failure is shown with its own message and leaves no file. True
+// when the file was written.
+bool exportGrid(const GridTable& table, Prompter& prompter);
+bool exportGrid(const QTableView& grid, Prompter& prompter);
+
+} // namespace vd
