@@ -7,6 +7,9 @@
 #include "members/member_search.h"
 #include "members/report_title.h"
 #include "members/tmysettitle.h"
+#include "reports/grid_report.h"
+#include "reports/preview_sink.h"
+#include "reports/spreadsheet_export.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -32,6 +35,8 @@ namespace {
 
 constexpr int kNumberColumnWidth = 60;
 constexpr int kColumnWidth = 80;
+// The printed list fits the page with at most 8 columns, "序号" included.
+constexpr int kMostPrintedColumns = 8;
 
 QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -48,7 +53,8 @@ TMylistmem::TMylistmem(Tdm& dm, Prompter& prompter, const Clock& /*clock*/, Memb
                        MemberFormOpener openMember, QWidget* parent)
     : QWidget(parent), dm_(dm), prompter_(prompter), openMember_(std::move(openMember)),
       canChange_(rights.change), canDelete_(rights.remove), enchg_(rights.change && rights.remove),
-      list_(std::make_unique<PagedList>(dm)) {
+      list_(std::make_unique<PagedList>(dm)), preview_(std::make_unique<PreviewSink>(this, prompter)),
+      sink_(preview_.get()) {
     setWindowTitle(QStringLiteral("会员列表"));
     columnDialog_ = [this](QWidget* owner) {
         Tmyshowset dialog(dm_, prompter_, 1, owner);
@@ -213,11 +219,11 @@ void TMylistmem::loadtree() {
 }
 
 void TMylistmem::listallmem() {
-    show(member_search::everyone(columnNames(columns_)), false);
+    showSelection(member_search::everyone(columnNames(columns_)), false);
     pnl_->hide();
 }
 
-void TMylistmem::show(const PageSelection& selection, bool paged, int nowse, const QString& nowkey) {
+void TMylistmem::showSelection(const PageSelection& selection, bool paged, int nowse, const QString& nowkey) {
     if (paged)
         pnl_->start(selection, nowse, nowkey);
     else
@@ -233,9 +239,9 @@ void TMylistmem::rt1Click(QTreeWidgetItem* item) {
     const QStringList names = columnNames(columns_);
     guarded([&] {
         if (item->parent() == levelsNode_) {
-            show(member_search::byLevel(key, names), paged, member_search::kByLevel, key);
+            showSelection(member_search::byLevel(key, names), paged, member_search::kByLevel, key);
         } else if (const auto statu = member_search::statusOf(key)) {
-            show(member_search::byStatus(*statu, names), paged, member_search::kByStatus, key);
+            showSelection(member_search::byStatus(*statu, names), paged, member_search::kByStatus, key);
         }
     });
     if (paged)
@@ -249,7 +255,8 @@ void TMylistmem::Button1Click() {
         return;
     }
     const auto field = static_cast<member_search::Field>(std::max(comboBox1_->currentIndex(), 0));
-    guarded([&] { show(member_search::search(field, edit1_->text(), columnNames(columns_)), false); });
+    guarded(
+        [&] { showSelection(member_search::search(field, edit1_->text(), columnNames(columns_)), false); });
     pnl_->hide();
 }
 
@@ -292,16 +299,21 @@ void TMylistmem::ToolButton2Click() {
         deleteMember(dm_, card);
         loadtree();
         if (shown_.any)
-            show(shown_.selection, shown_.paged, shown_.nowse, shown_.nowkey);
+            showSelection(shown_.selection, shown_.paged, shown_.nowse, shown_.nowkey);
     });
 }
 
 void TMylistmem::ToolButton1Click() {
-    // Export: wired to the spreadsheet export of reports/.
+    exportGrid(*ag1_, prompter_);
 }
 
 void TMylistmem::ToolButton4Click() {
-    // Print: wired to the grid report of reports/.
+    if (ag1_->columnCount() > kMostPrintedColumns) {
+        prompter_.info(QStringLiteral("您当前显示的字段数太多，无法打印，最多只能打印8列，"
+                                      "请点显示字段设置减少一些显示字段吧或选择导出EXCEL"));
+        return;
+    }
+    guarded([this] { sink_->show(GridReport(report_title::gettitle(), readGrid(*ag1_))); });
 }
 
 void TMylistmem::ToolButton5Click() {

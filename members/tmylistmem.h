@@ -21,6 +21,7 @@ namespace vd {
 class Clock;
 class PageNavigator;
 class Prompter;
+class ReportSink;
 class Tdm;
 
 // The signed-in user's rights that the member list heeds.
@@ -64,6 +65,8 @@ public:
     // Seams for tests and other openers; the defaults show the real dialogs.
     void setColumnDialog(DialogRunner run) { columnDialog_ = std::move(run); }
     void setTitleDialog(DialogRunner run) { titleDialog_ = std::move(run); }
+    // Where the printed list goes; the print preview by default.
+    void setReportSink(ReportSink& sink) { sink_ = &sink; }
 
 private:
     // The selection the grid shows, to list it again after a deletion.
@@ -88,7 +91,7 @@ private:
     void ToolButton7Click(); // "报表标题设置"
 
     // Shows a selection paged (from page 1) or whole.
-    void show(const PageSelection& selection, bool paged, int nowse = 0, const QString& nowkey = {});
+    void showSelection(const PageSelection& selection, bool paged, int nowse = 0, const QString& nowkey = {});
     // The trimmed card number of a grid row (column 1); empty when there is none.
     QString cardAt(int row) const;
     void openMember(const QString& cardnum, int whatdo);
@@ -106,6 +109,8 @@ private:
     Shown shown_;
     DialogRunner columnDialog_;
     DialogRunner titleDialog_;
+    std::unique_ptr<ReportSink> preview_;
+    ReportSink* sink_ = nullptr;
 
     QToolButton* tb1_ = nullptr;
     QToolButton* toolButton2_ = nullptr;

@@ -2,11 +2,13 @@
 
 #include "data/settings.h"
 #include "member_fixture.h"
+#include "reports/grid_report.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,6 +243,60 @@ TEST_F(MemberListTest, ColumnSettingsRebuildTheHeaderAndEmptyTheGrid) {
     EXPECT_EQ(child<QTableWidget>(*screen, "ag1")->rowCount(), 0);
     child<QPushButton>(*screen, "btnNext")->click();
     EXPECT_EQ(prompter.last(), kNoPaging);
+}
+
+// Keeps what was sent to print.
+class RecordingSink final : public ReportSink {
+public:
+    void show(const Report& report) override {
+        const auto* grid = dynamic_cast<const GridReport*>(&report);
+        ASSERT_NE(grid, nullptr);
+        titles << report.title();
+    }
+    QStringList titles;
+};
+
+class MemberListPrintTest : public MemberListTest {
+protected:
+    void showColumns(const QStringList& names) {
+        ASSERT_TRUE(settings::DisplayedColumns::write(settings::DisplayedColumns::List::Members, names));
+    }
+    RecordingSink sink;
+};
+
+TEST_F(MemberListPrintTest, EightDisplayedColumnsAreTooManyToPrint) {
+    showColumns({"cardnum", "name", "tel", "yuer", "paycount", "jifen", "memdeji", "sex"});
+    const auto screen = makeScreen();
+    screen->setReportSink(sink);
+    child<QToolButton>(*screen, "ToolButton4")->click();
+    EXPECT_EQ(prompter.texts(), QStringList({"您当前显示的字段数太多，无法打印，最多只能打印8列，"
+                                             "请点显示字段设置减少一些显示字段吧或选择导出EXCEL"}));
+    EXPECT_TRUE(sink.titles.isEmpty());
+}
+
+TEST_F(MemberListPrintTest, SevenDisplayedColumnsPrintUnderTheReportTitle) {
+    showColumns({"cardnum", "name", "tel", "yuer", "paycount", "jifen", "memdeji"});
+    const auto screen = makeScreen();
+    screen->setReportSink(sink);
+    child<QToolButton>(*screen, "ToolButton4")->click();
+    ASSERT_TRUE(settings::ReportTitle::write(QStringLiteral("五月会员")));
+    child<QToolButton>(*screen, "ToolButton4")->click();
+    EXPECT_EQ(sink.titles, QStringList({"会员列表", "五月会员"}));
+    EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(MemberListPrintTest, ExportAppendsXlsAndReportsTheFile) {
+    addMember(QStringLiteral("A001"), QStringLiteral("王小明"));
+    const auto screen = makeScreen();
+    screen->listallmem();
+    const QString chosen = path(QStringLiteral("会员"));
+    prompter.answer(chosen);
+    child<QToolButton>(*screen, "ToolButton1")->click();
+    const QString written = chosen + QStringLiteral(".xls");
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_EQ(prompter.shown().front().caption, QStringLiteral("请输入您要保存的EXCEL文件名"));
+    EXPECT_EQ(prompter.last(),
+              QStringLiteral("导出完毕，导出文件保存在") + QDir::toNativeSeparators(written));
 }
 
 } // namespace
