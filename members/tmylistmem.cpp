@@ -201,21 +201,17 @@ void TMylistmem::loadtree() {
     const std::vector<member_search::Node> levels = member_search::levelNodes(dm_);
     const std::vector<member_search::Node> statuses = member_search::statusNodes(dm_);
     rt1_->clear();
-    const auto addNode = [this](const QString& text) {
+    const auto addNode = [this](const QString& text, const std::vector<member_search::Node>& children) {
         auto* node = new QTreeWidgetItem(rt1_, {text});
-        node->setExpanded(true);
-        return node;
-    };
-    const auto addChildren = [](QTreeWidgetItem* node, const std::vector<member_search::Node>& children) {
         for (const member_search::Node& child : children) {
             auto* item = new QTreeWidgetItem(node, {child.text, QString::number(child.count)});
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         }
+        node->setExpanded(true);
+        return node;
     };
-    levelsNode_ = addNode(QStringLiteral("按会员等级查看"));
-    addChildren(levelsNode_, levels);
-    statusNode_ = addNode(QStringLiteral("按会员状态查看"));
-    addChildren(statusNode_, statuses);
+    levelsNode_ = addNode(QStringLiteral("按会员等级查看"), levels);
+    statusNode_ = addNode(QStringLiteral("按会员状态查看"), statuses);
 }
 
 void TMylistmem::listallmem() {

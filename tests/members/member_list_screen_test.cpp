@@ -80,6 +80,10 @@ TEST_F(MemberListTest, PreparedScreenShowsTheDefaultColumnsAndAnEmptyGrid) {
     EXPECT_EQ(label(*screen, "Label4"), QStringLiteral("共有记录数:0"));
     EXPECT_FALSE(child<QWidget>(*screen, "pnl")->isHidden());
     EXPECT_EQ(child<QComboBox>(*screen, "ComboBox1")->currentText(), QStringLiteral("姓名"));
+    auto* tree = child<QTreeWidget>(*screen, "rt1");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(tree->topLevelItem(1)->childCount(), 3);
 }
 
 TEST_F(MemberListTest, ALevelOfThirtyMembersIsPagedUnlessAllResultsAreAskedFor) {
