@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/row.h"
-#include "members/member_search.h"
+#include "members/picker_search.h"
 
 #include <QWidget>
 

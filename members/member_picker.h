@@ -1,6 +1,6 @@
 #pragma once
 
-#include "members/member_search.h"
+#include "members/picker_search.h"
 
 #include <QDialog>
 #include <optional>

@@ -1,63 +1,113 @@
 #include "members/member_search.h"
 
 #include "data/data_module.h"
+#include "util/codepage.h"
 #include "util/values.h"
 
-namespace vd {
+#include <QHash>
+
+namespace vd::member_search {
 
 namespace {
 
-PickerRow orderLine(const Row& row) {
-    const QDateTime time = row.time(QStringLiteral("buytime"));
-    return {row.text(QStringLiteral("cardnum")), row.text(QStringLiteral("memname")),
-            row.text(QStringLiteral("xflx")), time.isValid() ? formatDateTime(time) : QString()};
+constexpr int kMinimumBytes = 3;
+
+PageSelection memberSelection(const QStringList& columns, const QString& where, const QVariantList& params) {
+    PageSelection selection;
+    selection.from = QStringLiteral("member");
+    selection.columns = columns;
+    selection.where = where;
+    selection.params = params;
+    return selection;
 }
 
-PickerRow memberLine(const Row& row) {
-    return {row.text(QStringLiteral("cardnum")), row.text(QStringLiteral("name")),
-            row.text(QStringLiteral("memdeji")), QString()};
+// A LIKE pattern that finds `text` anywhere, with "!" escaping the pattern characters.
+QString containsPattern(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            escaped += u'!';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+QString searchedColumn(Field field) {
+    switch (field) {
+    case Field::Name:
+        return QStringLiteral("name");
+    case Field::CardNumber:
+        return QStringLiteral("cardnum");
+    case Field::Telephone:
+        return QStringLiteral("tel");
+    }
+    return QStringLiteral("name");
 }
 
 } // namespace
 
-QString likePrefixPattern(const QString& text) {
-    QString pattern;
-    pattern.reserve(text.size() + 1);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
+std::optional<QString> refusal(const QString& text) {
+    const QString value = trimmed(text);
+    if (value.isEmpty())
+        return QStringLiteral("请输入要搜索的内容");
+    if (toAnsi(value).size() < kMinimumBytes)
+        return QStringLiteral("最少要输入3个字符或2个汉字才能搜索的哦");
+    return std::nullopt;
+}
+
+QStringList statusTexts() {
+    return {QStringLiteral("正常"), QStringLiteral("锁定"), QStringLiteral("挂失")};
+}
+
+std::optional<int> statusOf(const QString& nodeText) {
+    const qsizetype index = statusTexts().indexOf(trimmed(nodeText));
+    if (index < 0)
+        return std::nullopt;
+    return int(index);
+}
+
+PageSelection byLevel(const QString& level, const QStringList& columns) {
+    return memberSelection(columns, QStringLiteral("memdeji = ?"), {level});
+}
+
+PageSelection byStatus(int statu, const QStringList& columns) {
+    return memberSelection(columns, QStringLiteral("statu = ?"), {statu});
+}
+
+PageSelection search(Field field, const QString& text, const QStringList& columns) {
+    return memberSelection(columns,
+                           QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '!'").arg(searchedColumn(field)),
+                           {containsPattern(trimmed(text))});
+}
+
+PageSelection everyone(const QStringList& columns) {
+    return memberSelection(columns, {}, {});
+}
+
+std::vector<Node> levelNodes(Tdm& dm) {
+    QHash<QString, int> counts;
+    for (const Row& row :
+         dm.select(QStringLiteral("SELECT memdeji, count(*) AS n FROM member GROUP BY memdeji")))
+        counts.insert(row.text(QStringLiteral("memdeji")), int(row.integer(QStringLiteral("n"))));
+    std::vector<Node> nodes;
+    for (const Row& row : dm.select(QStringLiteral("SELECT jibie FROM memdenji ORDER BY id"))) {
+        const QString level = trimmed(row.text(QStringLiteral("jibie")));
+        nodes.push_back({level, counts.value(level)});
     }
-    return pattern + QLatin1Char('%');
+    return nodes;
 }
 
-std::vector<PickerRow> recentOrders(Tdm& dm, int count) {
-    std::vector<PickerRow> lines;
-    for (const Row& row : dm.select(QStringLiteral("SELECT cardnum, memname, xflx, buytime FROM dindang "
-                                                   "ORDER BY id DESC LIMIT ?"),
-                                    {count}))
-        lines.push_back(orderLine(row));
-    return lines;
+std::vector<Node> statusNodes(Tdm& dm) {
+    QHash<qint64, int> counts;
+    for (const Row& row : dm.select(QStringLiteral("SELECT statu, count(*) AS n FROM member GROUP BY statu")))
+        if (!row.isNull(QStringLiteral("statu")))
+            counts.insert(row.integer(QStringLiteral("statu")), int(row.integer(QStringLiteral("n"))));
+    std::vector<Node> nodes;
+    const QStringList texts = statusTexts();
+    for (int statu = 0; statu < texts.size(); ++statu)
+        nodes.push_back({texts.at(statu), counts.value(statu)});
+    return nodes;
 }
 
-std::vector<PickerRow> searchInitials(Tdm& dm, int mode, const QString& typed) {
-    // lower() on both sides: the same folding on SQLite and PostgreSQL.
-    const Params pattern{likePrefixPattern(trimmed(typed))};
-    std::vector<PickerRow> lines;
-    if (mode == PickFromOrders) {
-        for (const Row& row : dm.select(QStringLiteral("SELECT cardnum, memname, xflx, buytime FROM dindang "
-                                                       "WHERE lower(py) LIKE lower(?) ESCAPE '\\' "
-                                                       "ORDER BY id DESC"),
-                                        pattern))
-            lines.push_back(orderLine(row));
-    } else {
-        for (const Row& row :
-             dm.select(QStringLiteral("SELECT cardnum, name, memdeji FROM member "
-                                      "WHERE lower(py) LIKE lower(?) ESCAPE '\\' ORDER BY id"),
-                       pattern))
-            lines.push_back(memberLine(row));
-    }
-    return lines;
-}
-
-} // namespace vd
+} // namespace vd::member_search

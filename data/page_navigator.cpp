@@ -1,0 +1,117 @@
+#include "data/page_navigator.h"
+
+#include "data/row_grid.h"
+#include "util/prompter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace vd {
+
+namespace {
+
+QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+PageNavigator::PageNavigator(PagedList& list, QTableWidget& grid, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), list_(list), grid_(grid), prompter_(prompter) {
+    setObjectName(QStringLiteral("pnl"));
+    btnFirst_ = button("btnFirst", QStringLiteral("<< 首页"), this);
+    btnPrior_ = button("btnPrior", QStringLiteral("< 上一页"), this);
+    edtPageNO_ = new QLineEdit(this);
+    edtPageNO_->setObjectName(QStringLiteral("edtPageNO"));
+    edtPageNO_->setMaximumWidth(60);
+    btnNext_ = button("btnNext", QStringLiteral("下一页 >"), this);
+    btnLast_ = button("btnLast", QStringLiteral("末页 >>"), this);
+    tip_ = new QLabel(this);
+    tip_->setObjectName(QStringLiteral("tip"));
+    tip_->setStyleSheet(QStringLiteral("color: green;"));
+    label4_ = new QLabel(this);
+    label4_->setObjectName(QStringLiteral("Label4"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    for (QWidget* w : {static_cast<QWidget*>(btnFirst_), static_cast<QWidget*>(btnPrior_),
+                       static_cast<QWidget*>(edtPageNO_), static_cast<QWidget*>(btnNext_),
+                       static_cast<QWidget*>(btnLast_), static_cast<QWidget*>(tip_)})
+        layout->addWidget(w);
+    layout->addStretch();
+    layout->addWidget(label4_);
+
+    connect(btnFirst_, &QPushButton::clicked, this, [this] { move(PagedList::Move::First); });
+    connect(btnPrior_, &QPushButton::clicked, this, [this] { move(PagedList::Move::Prior); });
+    connect(btnNext_, &QPushButton::clicked, this, [this] { move(PagedList::Move::Next); });
+    connect(btnLast_, &QPushButton::clicked, this, [this] { move(PagedList::Move::Last); });
+    connect(edtPageNO_, &QLineEdit::returnPressed, this, &PageNavigator::pageFieldEntered);
+    reset();
+}
+
+void PageNavigator::start(const PageSelection& selection, int nowse, const QString& nowkey) {
+    list_.start(selection, nowse, nowkey);
+    tip_->setText(list_.tipText());
+    label4_->setText(list_.totalText());
+    showPage();
+}
+
+int PageNavigator::listUnpaged(const PageSelection& selection) {
+    const int count = list_.listUnpaged(selection);
+    showPage();
+    return count;
+}
+
+void PageNavigator::reset() {
+    list_.clear();
+    tip_->setText(list_.tipText());
+    label4_->setText(list_.totalText());
+    edtPageNO_->clear();
+    grid_.clearContents();
+    grid_.setRowCount(0);
+}
+
+void PageNavigator::move(PagedList::Move move) {
+    try {
+        if (!list_.move(move)) {
+            prompter_.info(PagedList::refusalText());
+            return;
+        }
+        showPage();
+    } catch (const DbError& error) {
+        prompter_.error(error.text());
+    }
+}
+
+void PageNavigator::pageFieldEntered() {
+    const QString text = edtPageNO_->text();
+    try {
+        switch (list_.goToField(text)) {
+        case PagedList::FieldResult::Refused:
+            prompter_.info(PagedList::refusalText());
+            return;
+        case PagedList::FieldResult::NotANumber:
+            prompter_.error(QStringLiteral("'%1'不是有效的整数值").arg(text));
+            return;
+        case PagedList::FieldResult::Loaded:
+            showPage();
+            return;
+        }
+    } catch (const DbError& error) {
+        prompter_.error(error.text());
+    }
+}
+
+void PageNavigator::showPage() {
+    showRows(grid_, list_.rows(), list_.columns(), list_.firstNumber());
+    if (list_.mytotal() > 0)
+        edtPageNO_->setText(QString::number(list_.PageNo()));
+    emit pageShown();
+}
+
+} // namespace vd

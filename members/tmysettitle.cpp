@@ -1,0 +1,54 @@
+#include "members/tmysettitle.h"
+
+#include "members/report_title.h"
+#include "util/prompter.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vd {
+
+Tmysettitle::Tmysettitle(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
+    setWindowTitle(QStringLiteral("报表显示标题设置"));
+    auto* group = new QGroupBox(QStringLiteral("请输入报表打印时要显示的标题"), this);
+    edit2_ = new QLineEdit(group);
+    edit2_->setObjectName(QStringLiteral("Edit2"));
+    edit2_->setMinimumWidth(320);
+    auto* inner = new QVBoxLayout(group);
+    inner->addWidget(edit2_);
+
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("Button1"));
+    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("Button2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(save, &QPushButton::clicked, this, &Tmysettitle::Button1Click);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tmysettitle::readini() {
+    edit2_->setText(report_title::readini());
+}
+
+void Tmysettitle::Button1Click() {
+    if (const WriteResult saved = report_title::save(edit2_->text()); !saved) {
+        prompter_.info(saved.error());
+        return;
+    }
+    prompter_.info(QStringLiteral("保存完毕"));
+    accept();
+}
+
+} // namespace vd

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace vd {
+
+class Prompter;
+
+// The title dialog "报表显示标题设置": the title printed on the member list
+// report. Accepted when the title was stored.
+class Tmysettitle final : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tmysettitle(Prompter& prompter, QWidget* parent = nullptr);
+
+    // Fills `Edit2` with the stored title.
+    void readini();
+
+private:
+    void Button1Click(); // "保存"
+
+    Prompter& prompter_;
+    QLineEdit* edit2_;
+};
+
+} // namespace vd
