@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vd::test {
@@ -564,6 +565,30 @@ TEST_F(StoredMemberTest, TheLevelListHoldsTheLevelsInStoredOrderAndNoneIsChosen)
     typeMember(*form, QStringLiteral("1002"), QStringLiteral("李四"));
     form->ToolButton2Click();
     EXPECT_EQ(member(QStringLiteral("1002"))->text(QStringLiteral("memdeji")), "");
+}
+
+TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
+    auto form = std::make_unique<Tmyaddmenber>(*dm, prompter, clock);
+    form->setWhatdo(kAddMember);
+    form->myiniform();
+    edit(*form, "Edit5")->setText(QStringLiteral("R1"));
+    QStringList opened;
+    const auto closeNext = [&opened] {
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                opened << QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(' ') +
+                              dialog->windowTitle();
+                dialog->close();
+            }
+        });
+    };
+    closeNext();
+    form->levelLinkClick();
+    closeNext();
+    form->findLinkClick();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("vd::Tmymemdenji 会员等级设置"),
+                                   QStringLiteral("vd::Tmyhissel 会员查找")}));
+    EXPECT_EQ(edit(*form, "Edit5")->text(), "R1"); // closed without a pick
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+
+namespace vd {
+
+// The card entry of every transaction and history screen: the label
+// "请输入或选择会员卡号：", the card box `re1` with a button inside its right
+// edge that asks for the picker, and the button `sb1` "查找". Enter in the box
+// does what "查找" does.
+class CardEntry : public QWidget {
+    Q_OBJECT
+public:
+    explicit CardEntry(QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    // Empties the box.
+    void clear();
+    // Puts the focus in the box.
+    void focusEntry();
+
+    QLineEdit* lineEdit() const { return re1; }
+    QAction* pickAction() const { return pickAction_; }
+
+signals:
+    // "查找" was clicked or Enter pressed in the box.
+    void lookupRequested();
+    // The button inside the box was clicked.
+    void pickRequested();
+
+private:
+    QLineEdit* re1 = nullptr;
+    QPushButton* sb1 = nullptr;
+    QAction* pickAction_ = nullptr;
+};
+
+} // namespace vd

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <vector>
+
+namespace vd {
+
+class Tdm;
+
+// A member level, one row of `memdenji`. Members refer to it by name in
+// `member.memdeji`.
+struct Level {
+    qint64 id = 0;
+    QString jibie;  // name
+    double n1 = 0;  // points needed for the level
+    double n2 = 10; // consumption (money) that earns one point
+    double n3 = 1;  // discount factor: 0.9 is 10 % off, 1 no discount
+};
+
+// Every level in stored order. Empty numbers read 0, so that a damaged row shows
+// as such and is refused when saved again.
+std::vector<Level> readLevels(Tdm& dm);
+
+// The level names in stored order, for the member form's drop-down.
+QStringList levelNames(Tdm& dm);
+
+// The level a points total qualifies for: the one with the highest threshold not
+// above the points (the first stored of equal thresholds); empty when every level
+// needs more points or there is none.
+QString getjibie(Tdm& dm, double points);
+
+// The discount factor of a level (name trimmed); 1 when the level is unknown or
+// its factor is empty.
+double getdiscount(Tdm& dm, const QString& level);
+
+// The consumption that earns one point at a level (name trimmed); 1 when the
+// level is unknown or its ratio is empty or not above 0, so that a sale never
+// divides by zero.
+double getbili(Tdm& dm, const QString& level);
+
+} // namespace vd

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "members/member_search.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace vd {
+
+class Prompter;
+class Tdm;
+
+// The member picker: lists the members of the ten most recent sale orders and
+// searches by pinyin initials; a double click on a line picks its card number.
+// The caller sets `whatdo` (see PickerMode), calls sethead() and listdate(),
+// places it and runs exec(); result() holds the card after Accepted.
+// pickCard() does all of that.
+class Tmyhissel : public QDialog {
+    Q_OBJECT
+public:
+    Tmyhissel(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+
+    int whatdo = PickFromMembers;
+
+    // The caption for a mode; also sets `whatdo`.
+    void sethead(int mode);
+    // Lists the ten most recent sale orders.
+    void listdate();
+    // The picked card number, trimmed; empty unless a line was picked. Hides
+    // QDialog::result(): the dialog code is exec()'s return value.
+    QString result() const { return result_; }
+
+    // Top at the mouse pointer, left edge 5 pixels right of it (kept on screen).
+    void placeAtCursor();
+    // Centred on the window that holds `widget`.
+    void centreOn(const QWidget* widget);
+
+    // Opens the picker in `mode` and returns the picked card number, or nothing
+    // when it was closed. Placed at the mouse pointer unless `centredOn` is given.
+    static std::optional<QString> pickCard(Tdm& dm, Prompter& prompter, int mode, QWidget* parent,
+                                           const QWidget* centredOn = nullptr);
+
+private:
+    void Edit1Change(const QString& text);
+    void ag1DblClickCell(int row);
+    void showLines(const std::vector<PickerRow>& lines);
+
+    Tdm& dm_;
+    Prompter& prompter_;
+    QString result_;
+    QLineEdit* Edit1 = nullptr;
+    QTableWidget* ag1 = nullptr;
+};
+
+} // namespace vd

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace vd {
+
+class Row;
+
+// The block of member facts beside a card entry: card number, name, level,
+// birthday, points, consumption total, expiry and, in its own group
+// "会员账户余额", the balance. The value labels are named after their columns
+// (cardnum, name, memdeji, birthday, jifen, paycount, outdate, yuer).
+class MemberSummaryBlock : public QWidget {
+    Q_OBJECT
+public:
+    explicit MemberSummaryBlock(QWidget* parent = nullptr);
+
+    // Shows a member's row (see summarize()).
+    void showMember(const Row& member);
+    // Empties the values; the balance shows " 0".
+    void reset();
+
+private:
+    QLabel* cardnum_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* level_ = nullptr;
+    QLabel* birthday_ = nullptr;
+    QLabel* points_ = nullptr;
+    QLabel* spending_ = nullptr;
+    QLabel* expiry_ = nullptr;
+    QLabel* balance_ = nullptr;
+};
+
+} // namespace vd
