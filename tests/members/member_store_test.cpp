@@ -1,0 +1,177 @@
+#include "member_form_fixture.h"
+#include "members/member_store.h"
+#include "util/clock.h"
+
+namespace vd::test {
+namespace {
+
+const QDateTime kNow(QDate(2024, 5, 17), QTime(10, 30, 0));
+
+class MemberStoreTest : public MemberFormFixture, public ::testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override { openMembers(GetParam()); }
+
+    static MemberValues newMember(const QString& card, const QString& name, const QString& referrer = {}) {
+        MemberValues m;
+        m.cardnum = card;
+        m.name = name;
+        m.tuiper = referrer;
+        m.sex = QStringLiteral("男");
+        m.regdate = kNow.date();
+        m.outdate = kNow.date();
+        return m;
+    }
+
+    FixedClock clock{kNow};
+};
+VD_ON_BOTH_BACKENDS(MemberStoreTest);
+
+TEST_P(MemberStoreTest, AddingAnExistingCardWritesNothing) {
+    addMember(QStringLiteral("R1"), QStringLiteral("推荐人"), 5);
+    addMember(QStringLiteral("1001"), QStringLiteral("张三"));
+    MemberStore store(*dm, clock);
+    EXPECT_EQ(store.add(newMember(QStringLiteral("1001"), QStringLiteral("李四"), QStringLiteral("R1")),
+                        jpeg(Qt::red), 10),
+              MemberStore::Outcome::DuplicateCard);
+    EXPECT_EQ(count(QStringLiteral("member")), 2);
+    EXPECT_EQ(member(QStringLiteral("1001"))->text(QStringLiteral("name")), "张三");
+    EXPECT_EQ(member(QStringLiteral("R1"))->num(QStringLiteral("jifen")), 5.0);
+    EXPECT_EQ(count(QStringLiteral("mingxi")), 0);
+    EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
+}
+
+struct ReferralCase {
+    const char* name;
+    const char* referrer;
+    int points;
+    double expectedReferrerPoints;
+    int expectedHistoryRows;
+};
+
+void PrintTo(const ReferralCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MemberReferralTest : public MemberFormFixture,
+                           public ::testing::WithParamInterface<std::tuple<Backend, ReferralCase>> {
+protected:
+    void SetUp() override { openMembers(std::get<0>(GetParam())); }
+    FixedClock clock{kNow};
+};
+
+TEST_P(MemberReferralTest, ANewMemberCreditsItsReferrer) {
+    const ReferralCase& c = std::get<1>(GetParam());
+    addMember(QStringLiteral("R1"), QStringLiteral("推荐人"), 5);
+    MemberValues m;
+    m.cardnum = QStringLiteral("1002");
+    m.name = QStringLiteral("王小明");
+    m.tuiper = QString::fromUtf8(c.referrer);
+    ASSERT_EQ(MemberStore(*dm, clock).add(m, std::nullopt, c.points), MemberStore::Outcome::Saved);
+
+    EXPECT_EQ(member(QStringLiteral("R1"))->num(QStringLiteral("jifen")), c.expectedReferrerPoints);
+    const auto history = dm->select(QStringLiteral("SELECT * FROM mingxi"));
+    ASSERT_EQ(int(history.size()), c.expectedHistoryRows);
+    if (c.expectedHistoryRows == 1) {
+        const Row& h = history.front();
+        EXPECT_EQ(h.text(QStringLiteral("cardnum")), "R1");
+        EXPECT_EQ(h.time(QStringLiteral("chgdate")), kNow);
+        EXPECT_EQ(h.num(QStringLiteral("oldnum")), 5.0);
+        EXPECT_EQ(h.num(QStringLiteral("chgnum")), double(c.points));
+        EXPECT_EQ(h.num(QStringLiteral("endnum")), 5.0 + c.points);
+        EXPECT_EQ(h.text(QStringLiteral("dem")), "推荐会员1002姓名:王小明获得赠送积分");
+        EXPECT_TRUE(h.isNull(QStringLiteral("type")));
+    }
+    const auto added = member(QStringLiteral("1002"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->integer(QStringLiteral("serisel")), 9);
+    EXPECT_EQ(added->text(QStringLiteral("py")), "wxm");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, MemberReferralTest,
+    ::testing::Combine(::testing::Values(Backend::Sqlite, Backend::Postgres),
+                       ::testing::Values(ReferralCase{"TenPoints", "R1", 10, 15, 1},
+                                         ReferralCase{"NoPointsConfigured", "R1", 0, 5, 0},
+                                         ReferralCase{"UnknownReferrer", "R9", 10, 5, 0},
+                                         ReferralCase{"NoReferrer", "", 10, 5, 0})),
+    [](const auto& info) {
+        return std::string(backendName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
+
+TEST_P(MemberStoreTest, EverySaveLeavesOnePhotoRowPerCard) {
+    MemberStore store(*dm, clock);
+    MemberValues m = newMember(QStringLiteral("1001"), QStringLiteral("张三"));
+    ASSERT_EQ(store.add(m, jpeg(Qt::red), 0), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.change(m, jpeg(Qt::green)), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.change(m, std::nullopt), MemberStore::Outcome::Saved); // no photo: the stored one stays
+    ASSERT_EQ(store.change(m, jpeg(Qt::blue)), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.change(m, jpeg(Qt::blue)), MemberStore::Outcome::Saved);
+    const auto rows = dm->select(QStringLiteral("SELECT * FROM mempic WHERE cardnum = ?"), {"1001"}, Db::Pic);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().bytes(QStringLiteral("pic")), jpeg(Qt::blue));
+    EXPECT_EQ(rows.front().text(QStringLiteral("ext")), ".jpg");
+    EXPECT_EQ(store.photo(QStringLiteral("1001")), jpeg(Qt::blue));
+    EXPECT_TRUE(store.photo(QStringLiteral("1002")).isEmpty());
+}
+
+TEST_P(MemberStoreTest, ChangeOverwritesTheMemberAndRefusesAnUnknownCard) {
+    addField(QStringLiteral("uzone"), QStringLiteral("区域"), QStringLiteral("C"));
+    MemberStore store(*dm, clock);
+    MemberValues m = newMember(QStringLiteral("1001"), QStringLiteral("张三"));
+    m.extension = {{QStringLiteral("uzone"), QStringLiteral("东区")}};
+    ASSERT_EQ(store.add(m, std::nullopt, 0), MemberStore::Outcome::Saved);
+    const qint64 id = member(QStringLiteral("1001"))->integer(QStringLiteral("id"));
+
+    m.name = QStringLiteral("李四");
+    m.yuer = 12.5;
+    m.statu = 2;
+    m.extension = {{QStringLiteral("uzone"), QStringLiteral("西区")}};
+    ASSERT_EQ(store.change(m, std::nullopt), MemberStore::Outcome::Saved);
+    const auto changed = member(QStringLiteral("1001"));
+    EXPECT_EQ(changed->integer(QStringLiteral("id")), id);
+    EXPECT_EQ(changed->text(QStringLiteral("name")), "李四");
+    EXPECT_EQ(changed->text(QStringLiteral("py")), "ls");
+    EXPECT_EQ(changed->num(QStringLiteral("yuer")), 12.5);
+    EXPECT_EQ(changed->integer(QStringLiteral("statu")), 2);
+    EXPECT_EQ(changed->integer(QStringLiteral("serisel")), 0);
+    EXPECT_EQ(changed->text(QStringLiteral("uzone")), "西区");
+
+    MemberValues unknown = newMember(QStringLiteral("9999"), QStringLiteral("王五"));
+    EXPECT_EQ(store.change(unknown, jpeg(Qt::red)), MemberStore::Outcome::NotFound);
+    EXPECT_EQ(count(QStringLiteral("member")), 1);
+    EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
+}
+
+TEST_P(MemberStoreTest, AFailedAddWritesNeitherMemberNorCreditNorPhoto) {
+    addMember(QStringLiteral("R1"), QStringLiteral("推荐人"), 5);
+    MemberValues m = newMember(QStringLiteral("1002"), QStringLiteral("王小明"), QStringLiteral("R1"));
+    m.extension = {{QStringLiteral("unosuchcolumn"), QStringLiteral("x")}};
+    EXPECT_THROW(MemberStore(*dm, clock).add(m, jpeg(Qt::red), 10), DbError);
+    EXPECT_FALSE(member(QStringLiteral("1002")));
+    EXPECT_EQ(member(QStringLiteral("R1"))->num(QStringLiteral("jifen")), 5.0);
+    EXPECT_EQ(count(QStringLiteral("mingxi")), 0);
+    EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
+    EXPECT_FALSE(dm->inTransaction(Db::Main));
+    EXPECT_FALSE(dm->inTransaction(Db::Pic));
+}
+
+TEST_P(MemberStoreTest, ExtensionValuesKeepTheirTypes) {
+    addField(QStringLiteral("uzone"), QStringLiteral("区域"), QStringLiteral("C"));
+    addField(QStringLiteral("uamount"), QStringLiteral("金额"), QStringLiteral("N"), 12, 2);
+    addField(QStringLiteral("uday"), QStringLiteral("纪念日"), QStringLiteral("D"));
+    addField(QStringLiteral("unote"), QStringLiteral("说明"), QStringLiteral("M"), 200);
+    MemberValues m = newMember(QStringLiteral("1001"), QStringLiteral("张三"));
+    m.extension = {{QStringLiteral("uzone"), QStringLiteral("东区")},
+                   {QStringLiteral("uamount"), 12.75},
+                   {QStringLiteral("uday"), QDate(2023, 2, 28)},
+                   {QStringLiteral("unote"), QStringLiteral("第一行\n第二行")}};
+    ASSERT_EQ(MemberStore(*dm, clock).add(m, std::nullopt, 0), MemberStore::Outcome::Saved);
+    const auto row = member(QStringLiteral("1001"));
+    EXPECT_EQ(row->text(QStringLiteral("uzone")), "东区");
+    EXPECT_EQ(row->num(QStringLiteral("uamount")), 12.75);
+    EXPECT_EQ(row->date(QStringLiteral("uday")), QDate(2023, 2, 28));
+    EXPECT_EQ(row->text(QStringLiteral("unote")), "第一行\n第二行");
+}
+
+} // namespace
+} // namespace vd::test
