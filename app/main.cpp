@@ -1,3 +1,4 @@
+#include "app/cli_tasks.h"
 #include "util/program_folder.h"
 
 #include <QApplication>
@@ -5,6 +6,11 @@
 #include <QMainWindow>
 
 int main(int argc, char* argv[]) {
+    if (vd::isCliTask(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        vd::setProgramFolder(vd::resolveProgramFolder(QCoreApplication::arguments()));
+        return vd::runCliTask(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
     vd::setProgramFolder(vd::resolveProgramFolder(QApplication::arguments()));

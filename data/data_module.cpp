@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <unordered_map>
 
 namespace vd {
@@ -406,30 +407,77 @@ void Transaction::rollback() noexcept {
 
 // --- PreparedStatement ---------------------------------------------------
 
-PreparedStatement::PreparedStatement(Tdm& dm, const QString& sql, Db db)
-    : sql_(sql), query_(std::make_unique<QSqlQuery>(dm.connection(db).database())) {
+PreparedStatement::PreparedStatement(Tdm& dm, const QString& sql, Db db) : sql_(sql) {
+    QSqlDatabase database = dm.connection(db).database();
+    const QVariant handle = database.driver()->handle();
+    if (dm.dialect().isSqlite() && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        if (sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &sqlite_, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(connection));
+            sqlite3_finalize(sqlite_);
+            throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql));
+        }
+        return;
+    }
+    query_ = std::make_unique<QSqlQuery>(database);
     if (!query_->prepare(sql))
         throw failure(query_->lastError(), sql);
 }
 
-PreparedStatement::~PreparedStatement() = default;
+PreparedStatement::~PreparedStatement() {
+    sqlite3_finalize(sqlite_);
+}
 
 void PreparedStatement::run(const QVariantList& values) {
+    if (sqlite_) {
+        runSqlite(values);
+        return;
+    }
     for (int i = 0; i < values.size(); ++i)
         query_->bindValue(i, toDbValue(values.at(i)));
     if (!query_->exec())
         throw failure(query_->lastError(), sql_);
 }
 
-void PreparedStatement::runBatch(const QVariantList& columns) {
-    for (int i = 0; i < columns.size(); ++i) {
-        QVariantList converted = columns.at(i).toList();
-        for (QVariant& value : converted)
-            value = toDbValue(value);
-        query_->bindValue(i, converted);
+void PreparedStatement::runSqlite(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant value = toDbValue(values.at(i));
+        const int index = i + 1;
+        if (value.isNull()) {
+            sqlite3_bind_null(sqlite_, index);
+            continue;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(sqlite_, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(sqlite_, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_bind_blob64(sqlite_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text64(sqlite_, index, text.constData(), sqlite3_uint64(text.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
     }
-    if (!query_->execBatch())
-        throw failure(query_->lastError(), sql_);
+    const int result = sqlite3_step(sqlite_);
+    sqlite3_reset(sqlite_);
+    sqlite3_clear_bindings(sqlite_);
+    if (result != SQLITE_DONE && result != SQLITE_ROW) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqlite_)));
+        throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql_));
+    }
 }
 
 } // namespace vd

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace vd {
 
 // The main database (every business table) and the picture database (`mempic`,
@@ -131,6 +133,11 @@ private:
 
 // One statement prepared once and run many times, for bulk writes (demo data,
 // restores). Must not outlive its Tdm.
+//
+// On SQLite it binds straight through the sqlite3 API on the module's own
+// connection (the Qt driver hands out its handle): Qt's binding converts every
+// text to UTF-16 and back and looks placeholders up by name, which costs more
+// than the insert itself when a million rows go in.
 class PreparedStatement {
 public:
     PreparedStatement(Tdm& dm, const QString& sql, Db db = Db::Main);
@@ -139,12 +146,13 @@ public:
     PreparedStatement& operator=(const PreparedStatement&) = delete;
 
     void run(const QVariantList& values);
-    // Runs the statement once per row; each list holds one column's values.
-    void runBatch(const QVariantList& columns);
 
 private:
+    void runSqlite(const QVariantList& values);
+
     QString sql_;
     std::unique_ptr<QSqlQuery> query_;
+    sqlite3_stmt* sqlite_ = nullptr;
 };
 
 // A value as the database stores it: dates and times as text on SQLite and as

@@ -116,26 +116,33 @@ QString columnList(const SqlDialect& dialect, const char* columns) {
     return quoted.join(QLatin1Char(','));
 }
 
-QString createIndexSql(const SqlDialect& dialect, const Index& index) {
+QString indexName(const Index& index) {
     QString name = QStringLiteral("%1_%2_%3")
                        .arg(index.unique ? QStringLiteral("ux") : QStringLiteral("ix"),
                             QString::fromLatin1(index.table), QString::fromLatin1(index.columns));
     name.replace(QLatin1Char(','), QLatin1Char('_'));
+    return name;
+}
+
+QString createIndexSql(const SqlDialect& dialect, const Index& index) {
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), dialect.quote(name),
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), dialect.quote(indexName(index)),
              dialect.quote(QString::fromLatin1(index.table)), columnList(dialect, index.columns));
 }
 
-void createTables(Tdm& dm, Db db, const std::vector<Index>& indexes) {
+const std::vector<Index>& indexesOf(Db db) {
+    return db == Db::Main ? mainIndexes() : picIndexes();
+}
+
+void createTables(Tdm& dm, Db db) {
     for (const Table& table : standardTables())
         if (table.db == db)
             dm.exec(createTableSql(dm.dialect(), table), {}, db);
-    for (const Index& index : indexes)
-        dm.exec(createIndexSql(dm.dialect(), index), {}, db);
+    createIndexes(dm, db);
 }
 
 void mainVersion1(Tdm& dm) {
-    createTables(dm, Db::Main, mainIndexes());
+    createTables(dm, Db::Main);
     for (const Field& f : deliveredFields())
         dm.exec(QStringLiteral("INSERT INTO ddfiled (fiel_name, fiel_cname, fiel_type, fiel_len, fiel_dec) "
                                "VALUES (?, ?, ?, ?, ?)"),
@@ -151,7 +158,7 @@ void mainVersion2(Tdm& dm) {
 }
 
 void picVersion1(Tdm& dm) {
-    createTables(dm, Db::Pic, picIndexes());
+    createTables(dm, Db::Pic);
 }
 
 using Step = std::function<void(Tdm&)>;
@@ -300,6 +307,16 @@ QString createTableSql(const SqlDialect& dialect, const Table& table) {
                                                dialect.columnType(column.kind));
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(dialect.quote(QString::fromLatin1(table.name)), columns.join(QStringLiteral(", ")));
+}
+
+void dropIndexes(Tdm& dm, Db db) {
+    for (const Index& index : indexesOf(db))
+        dm.exec(QStringLiteral("DROP INDEX %1").arg(dm.dialect().quote(indexName(index))), {}, db);
+}
+
+void createIndexes(Tdm& dm, Db db) {
+    for (const Index& index : indexesOf(db))
+        dm.exec(createIndexSql(dm.dialect(), index), {}, db);
 }
 
 int version(Tdm& dm, Db db) {
