@@ -77,10 +77,15 @@ Params Params::named(std::initializer_list<std::pair<QString, QVariant>> values)
     return p;
 }
 
+struct Tdm::Statement {
+    std::unique_ptr<QSqlQuery> query;
+    std::shared_ptr<const RowColumns> columns; // names of its result, read once
+};
+
 struct Tdm::Connection {
     QString name;
     int depth = 0; // open transaction levels
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+    std::unordered_map<QString, Statement> statements;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
@@ -164,7 +169,7 @@ void Tdm::runDirect(Connection& conn, const QString& sql) {
         clearStatementCache();
 }
 
-QSqlQuery& Tdm::run(Connection& conn, const QString& sql, const Params& params) {
+Tdm::Statement& Tdm::run(Connection& conn, const QString& sql, const Params& params) {
     auto found = conn.statements.find(sql);
     if (found == conn.statements.end()) {
         if (conn.statements.size() >= kStatementCacheSize)
@@ -173,9 +178,9 @@ QSqlQuery& Tdm::run(Connection& conn, const QString& sql, const Params& params) 
         query->setForwardOnly(true);
         if (!query->prepare(sql))
             throw failure(query->lastError(), sql);
-        found = conn.statements.emplace(sql, std::move(query)).first;
+        found = conn.statements.emplace(sql, Statement{std::move(query), nullptr}).first;
     }
-    QSqlQuery& query = *found->second;
+    QSqlQuery& query = *found->second.query;
     query.finish();
     const QVariantList& values = params.positional();
     for (int i = 0; i < values.size(); ++i)
@@ -187,24 +192,26 @@ QSqlQuery& Tdm::run(Connection& conn, const QString& sql, const Params& params) 
         query.finish();
         throw error;
     }
-    return query;
+    return found->second;
 }
 
-std::vector<Row> Tdm::readAll(QSqlQuery& query) {
+std::vector<Row> Tdm::readAll(Statement& statement) {
+    QSqlQuery& query = *statement.query;
+    if (!statement.columns) {
+        const QSqlRecord record = query.record();
+        QStringList names;
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        statement.columns = std::make_shared<const RowColumns>(names);
+    }
+    const int count = int(statement.columns->names().size());
     std::vector<Row> rows;
-    const QSqlRecord record = query.record();
-    const int count = record.count();
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i)
-        names << record.fieldName(i);
-    const auto columns = std::make_shared<const RowColumns>(names);
     while (query.next()) {
         QVariantList values;
         values.reserve(count);
         for (int i = 0; i < count; ++i)
             values << query.value(i);
-        rows.emplace_back(columns, std::move(values));
+        rows.emplace_back(statement.columns, std::move(values));
     }
     const QSqlError error = query.lastError();
     query.finish();
@@ -225,7 +232,7 @@ std::optional<Row> Tdm::selectOne(const QString& sql, const Params& params, Db d
 }
 
 QVariant Tdm::scalar(const QString& sql, const Params& params, Db db) {
-    QSqlQuery& query = run(connection(db), sql, params);
+    QSqlQuery& query = *run(connection(db), sql, params).query;
     QVariant value;
     if (query.next())
         value = query.value(0);
@@ -242,7 +249,7 @@ int Tdm::exec(const QString& sql, const Params& params, Db db) {
         runDirect(conn, sql);
         return 0;
     }
-    QSqlQuery& query = run(conn, sql, params);
+    QSqlQuery& query = *run(conn, sql, params).query;
     const int affected = query.numRowsAffected();
     query.finish();
     return affected;
@@ -262,7 +269,7 @@ qint64 Tdm::insert(const QString& table, const QVariantMap& values, Db db) {
                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quote(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     sql += dialect_.returningId();
-    QSqlQuery& query = run(connection(db), sql, Params(bound));
+    QSqlQuery& query = *run(connection(db), sql, Params(bound)).query;
     qint64 id = 0;
     if (dialect_.isSqlite())
         id = query.lastInsertId().toLongLong();

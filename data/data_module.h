@@ -93,16 +93,17 @@ private:
     friend class Transaction;
     friend class PreparedStatement;
     struct Connection;
+    struct Statement;
 
     Connection& connection(Db db);
     const Connection& connection(Db db) const;
     void openSqlite(Connection& conn, const QString& file);
     void openPostgres(Connection& conn);
     // Runs a statement (prepared once and kept) and leaves it positioned before its first row.
-    QSqlQuery& run(Connection& conn, const QString& sql, const Params& params);
+    Statement& run(Connection& conn, const QString& sql, const Params& params);
     // Runs a statement that cannot be prepared (transaction control, DDL, settings).
     void runDirect(Connection& conn, const QString& sql);
-    static std::vector<Row> readAll(QSqlQuery& query);
+    static std::vector<Row> readAll(Statement& statement);
 
     DbConfig config_;
     SqlDialect dialect_;

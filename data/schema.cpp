@@ -19,7 +19,9 @@ struct Index {
 
 // Every lookup of the program has an index: card numbers, serial numbers, the
 // period columns, pinyin initials, level, status, referrer and birthdays. The
-// paged lists walk (filter, id), so those indexes end in `id`.
+// paged lists walk (filter, id), so those indexes end in `id`; the period
+// indexes of sales and recharges carry the amounts that statistics sum, so a
+// year's totals are read from the index alone.
 const std::vector<Index>& mainIndexes() {
     static const std::vector<Index> indexes = {
         {"member", "cardnum"},
@@ -32,12 +34,12 @@ const std::vector<Index>& mainIndexes() {
         {"memdenji", "jibie"},
         {"dindang", "lsh", true},
         {"dindang", "cardnum,id"},
-        {"dindang", "buytime"},
+        {"dindang", "buytime,willpay,dopay"},
         {"dindang", "py"},
         {"buydemo", "lsh"},
         {"inpay", "lsh", true},
         {"inpay", "cardnum,id"},
-        {"inpay", "mytime"},
+        {"inpay", "mytime,pay,pay2"},
         {"mingxi", "cardnum,id"},
         {"mingxi", "lsh"},
         {"mingxi", "chgdate"},
@@ -54,6 +56,14 @@ const std::vector<Index>& mainIndexes() {
         {"mycombox", "lbname"},
     };
     return indexes;
+}
+
+// Tables of serial numbers: an index on the day and counter of `lsh` finds
+// the day's highest number in one seek.
+constexpr const char* kSerialTables[] = {"dindang", "inpay", "getliping"};
+
+QString serialIndexName(const char* table) {
+    return QStringLiteral("ix_%1_serial").arg(QString::fromLatin1(table));
 }
 
 const std::vector<Index>& picIndexes() {
@@ -310,13 +320,24 @@ QString createTableSql(const SqlDialect& dialect, const Table& table) {
 }
 
 void dropIndexes(Tdm& dm, Db db) {
+    const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
-        dm.exec(QStringLiteral("DROP INDEX %1").arg(dm.dialect().quote(indexName(index))), {}, db);
+        dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(indexName(index))), {}, db);
+    if (db == Db::Main)
+        for (const char* table : kSerialTables)
+            dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
 }
 
 void createIndexes(Tdm& dm, Db db) {
+    const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
-        dm.exec(createIndexSql(dm.dialect(), index), {}, db);
+        dm.exec(createIndexSql(d, index), {}, db);
+    if (db == Db::Main)
+        for (const char* table : kSerialTables)
+            dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
+                        .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)),
+                             d.serialDay(), d.serialCounter()),
+                    {}, db);
 }
 
 int version(Tdm& dm, Db db) {
