@@ -162,6 +162,11 @@ const Tdm::Connection& Tdm::connection(Db db) const {
 }
 
 void Tdm::runDirect(Connection& conn, const QString& sql) {
+    if (dialect_.isSqlite() && !changesSchema(sql)) {
+        // SQLite prepares transaction control too: keep it with the others.
+        run(conn, sql, {}).query->finish();
+        return;
+    }
     QSqlQuery query(conn.database());
     if (!query.exec(sql))
         throw failure(query.lastError(), sql);
