@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_services.h"
+#include "cli_tasks.h"
 #include "data/data_module.h"
 #include "first_run_dialog.h"
 #include "look.h"
@@ -20,6 +21,11 @@
 namespace vd {
 
 int runApplication(int argc, char** argv) {
+    if (isCliTask(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
+        return runCliTask(QCoreApplication::arguments());
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
     QApplication::setQuitOnLastWindowClosed(false);

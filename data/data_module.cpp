@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sqlite3.h>
 #include <unordered_map>
 
 namespace vd {
@@ -76,10 +77,15 @@ Params Params::named(std::initializer_list<std::pair<QString, QVariant>> values)
     return p;
 }
 
+struct Tdm::Statement {
+    std::unique_ptr<QSqlQuery> query;
+    std::shared_ptr<const RowColumns> columns; // names of its result, read once
+};
+
 struct Tdm::Connection {
     QString name;
     int depth = 0; // open transaction levels
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+    std::unordered_map<QString, Statement> statements;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
@@ -156,6 +162,11 @@ const Tdm::Connection& Tdm::connection(Db db) const {
 }
 
 void Tdm::runDirect(Connection& conn, const QString& sql) {
+    if (dialect_.isSqlite() && !changesSchema(sql)) {
+        // SQLite prepares transaction control too: keep it with the others.
+        run(conn, sql, {}).query->finish();
+        return;
+    }
     QSqlQuery query(conn.database());
     if (!query.exec(sql))
         throw failure(query.lastError(), sql);
@@ -163,7 +174,7 @@ void Tdm::runDirect(Connection& conn, const QString& sql) {
         clearStatementCache();
 }
 
-QSqlQuery& Tdm::run(Connection& conn, const QString& sql, const Params& params) {
+Tdm::Statement& Tdm::run(Connection& conn, const QString& sql, const Params& params) {
     auto found = conn.statements.find(sql);
     if (found == conn.statements.end()) {
         if (conn.statements.size() >= kStatementCacheSize)
@@ -172,9 +183,9 @@ QSqlQuery& Tdm::run(Connection& conn, const QString& sql, const Params& params) 
         query->setForwardOnly(true);
         if (!query->prepare(sql))
             throw failure(query->lastError(), sql);
-        found = conn.statements.emplace(sql, std::move(query)).first;
+        found = conn.statements.emplace(sql, Statement{std::move(query), nullptr}).first;
     }
-    QSqlQuery& query = *found->second;
+    QSqlQuery& query = *found->second.query;
     query.finish();
     const QVariantList& values = params.positional();
     for (int i = 0; i < values.size(); ++i)
@@ -186,24 +197,26 @@ QSqlQuery& Tdm::run(Connection& conn, const QString& sql, const Params& params) 
         query.finish();
         throw error;
     }
-    return query;
+    return found->second;
 }
 
-std::vector<Row> Tdm::readAll(QSqlQuery& query) {
+std::vector<Row> Tdm::readAll(Statement& statement) {
+    QSqlQuery& query = *statement.query;
+    if (!statement.columns) {
+        const QSqlRecord record = query.record();
+        QStringList names;
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        statement.columns = std::make_shared<const RowColumns>(names);
+    }
+    const int count = int(statement.columns->names().size());
     std::vector<Row> rows;
-    const QSqlRecord record = query.record();
-    const int count = record.count();
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i)
-        names << record.fieldName(i);
-    const auto columns = std::make_shared<const RowColumns>(names);
     while (query.next()) {
         QVariantList values;
         values.reserve(count);
         for (int i = 0; i < count; ++i)
             values << query.value(i);
-        rows.emplace_back(columns, std::move(values));
+        rows.emplace_back(statement.columns, std::move(values));
     }
     const QSqlError error = query.lastError();
     query.finish();
@@ -224,7 +237,7 @@ std::optional<Row> Tdm::selectOne(const QString& sql, const Params& params, Db d
 }
 
 QVariant Tdm::scalar(const QString& sql, const Params& params, Db db) {
-    QSqlQuery& query = run(connection(db), sql, params);
+    QSqlQuery& query = *run(connection(db), sql, params).query;
     QVariant value;
     if (query.next())
         value = query.value(0);
@@ -241,7 +254,7 @@ int Tdm::exec(const QString& sql, const Params& params, Db db) {
         runDirect(conn, sql);
         return 0;
     }
-    QSqlQuery& query = run(conn, sql, params);
+    QSqlQuery& query = *run(conn, sql, params).query;
     const int affected = query.numRowsAffected();
     query.finish();
     return affected;
@@ -261,7 +274,7 @@ qint64 Tdm::insert(const QString& table, const QVariantMap& values, Db db) {
                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quote(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     sql += dialect_.returningId();
-    QSqlQuery& query = run(connection(db), sql, Params(bound));
+    QSqlQuery& query = *run(connection(db), sql, Params(bound)).query;
     qint64 id = 0;
     if (dialect_.isSqlite())
         id = query.lastInsertId().toLongLong();
@@ -406,30 +419,77 @@ void Transaction::rollback() noexcept {
 
 // --- PreparedStatement ---------------------------------------------------
 
-PreparedStatement::PreparedStatement(Tdm& dm, const QString& sql, Db db)
-    : sql_(sql), query_(std::make_unique<QSqlQuery>(dm.connection(db).database())) {
+PreparedStatement::PreparedStatement(Tdm& dm, const QString& sql, Db db) : sql_(sql) {
+    QSqlDatabase database = dm.connection(db).database();
+    const QVariant handle = database.driver()->handle();
+    if (dm.dialect().isSqlite() && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        if (sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &sqlite_, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(connection));
+            sqlite3_finalize(sqlite_);
+            throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql));
+        }
+        return;
+    }
+    query_ = std::make_unique<QSqlQuery>(database);
     if (!query_->prepare(sql))
         throw failure(query_->lastError(), sql);
 }
 
-PreparedStatement::~PreparedStatement() = default;
+PreparedStatement::~PreparedStatement() {
+    sqlite3_finalize(sqlite_);
+}
 
 void PreparedStatement::run(const QVariantList& values) {
+    if (sqlite_) {
+        runSqlite(values);
+        return;
+    }
     for (int i = 0; i < values.size(); ++i)
         query_->bindValue(i, toDbValue(values.at(i)));
     if (!query_->exec())
         throw failure(query_->lastError(), sql_);
 }
 
-void PreparedStatement::runBatch(const QVariantList& columns) {
-    for (int i = 0; i < columns.size(); ++i) {
-        QVariantList converted = columns.at(i).toList();
-        for (QVariant& value : converted)
-            value = toDbValue(value);
-        query_->bindValue(i, converted);
+void PreparedStatement::runSqlite(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant value = toDbValue(values.at(i));
+        const int index = i + 1;
+        if (value.isNull()) {
+            sqlite3_bind_null(sqlite_, index);
+            continue;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(sqlite_, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(sqlite_, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_bind_blob64(sqlite_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text64(sqlite_, index, text.constData(), sqlite3_uint64(text.size()),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
     }
-    if (!query_->execBatch())
-        throw failure(query_->lastError(), sql_);
+    const int result = sqlite3_step(sqlite_);
+    sqlite3_reset(sqlite_);
+    sqlite3_clear_bindings(sqlite_);
+    if (result != SQLITE_DONE && result != SQLITE_ROW) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqlite_)));
+        throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql_));
+    }
 }
 
 } // namespace vd

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace vd {
 
 // The main database (every business table) and the picture database (`mempic`,
@@ -91,16 +93,17 @@ private:
     friend class Transaction;
     friend class PreparedStatement;
     struct Connection;
+    struct Statement;
 
     Connection& connection(Db db);
     const Connection& connection(Db db) const;
     void openSqlite(Connection& conn, const QString& file);
     void openPostgres(Connection& conn);
     // Runs a statement (prepared once and kept) and leaves it positioned before its first row.
-    QSqlQuery& run(Connection& conn, const QString& sql, const Params& params);
+    Statement& run(Connection& conn, const QString& sql, const Params& params);
     // Runs a statement that cannot be prepared (transaction control, DDL, settings).
     void runDirect(Connection& conn, const QString& sql);
-    static std::vector<Row> readAll(QSqlQuery& query);
+    static std::vector<Row> readAll(Statement& statement);
 
     DbConfig config_;
     SqlDialect dialect_;
@@ -131,6 +134,11 @@ private:
 
 // One statement prepared once and run many times, for bulk writes (demo data,
 // restores). Must not outlive its Tdm.
+//
+// On SQLite it binds straight through the sqlite3 API on the module's own
+// connection (the Qt driver hands out its handle): Qt's binding converts every
+// text to UTF-16 and back and looks placeholders up by name, which costs more
+// than the insert itself when a million rows go in.
 class PreparedStatement {
 public:
     PreparedStatement(Tdm& dm, const QString& sql, Db db = Db::Main);
@@ -139,12 +147,13 @@ public:
     PreparedStatement& operator=(const PreparedStatement&) = delete;
 
     void run(const QVariantList& values);
-    // Runs the statement once per row; each list holds one column's values.
-    void runBatch(const QVariantList& columns);
 
 private:
+    void runSqlite(const QVariantList& values);
+
     QString sql_;
     std::unique_ptr<QSqlQuery> query_;
+    sqlite3_stmt* sqlite_ = nullptr;
 };
 
 // A value as the database stores it: dates and times as text on SQLite and as

@@ -19,7 +19,9 @@ struct Index {
 
 // Every lookup of the program has an index: card numbers, serial numbers, the
 // period columns, pinyin initials, level, status, referrer and birthdays. The
-// paged lists walk (filter, id), so those indexes end in `id`.
+// paged lists walk (filter, id), so those indexes end in `id`; the period
+// indexes of sales and recharges carry the amounts that statistics sum, so a
+// year's totals are read from the index alone.
 const std::vector<Index>& mainIndexes() {
     static const std::vector<Index> indexes = {
         {"member", "cardnum"},
@@ -32,12 +34,12 @@ const std::vector<Index>& mainIndexes() {
         {"memdenji", "jibie"},
         {"dindang", "lsh", true},
         {"dindang", "cardnum,id"},
-        {"dindang", "buytime"},
+        {"dindang", "buytime,willpay,dopay"},
         {"dindang", "py"},
         {"buydemo", "lsh"},
         {"inpay", "lsh", true},
         {"inpay", "cardnum,id"},
-        {"inpay", "mytime"},
+        {"inpay", "mytime,pay,pay2"},
         {"mingxi", "cardnum,id"},
         {"mingxi", "lsh"},
         {"mingxi", "chgdate"},
@@ -54,6 +56,14 @@ const std::vector<Index>& mainIndexes() {
         {"mycombox", "lbname"},
     };
     return indexes;
+}
+
+// Tables of serial numbers: an index on the day and counter of `lsh` finds
+// the day's highest number in one seek.
+constexpr const char* kSerialTables[] = {"dindang", "inpay", "getliping"};
+
+QString serialIndexName(const char* table) {
+    return QStringLiteral("ix_%1_serial").arg(QString::fromLatin1(table));
 }
 
 const std::vector<Index>& picIndexes() {
@@ -116,26 +126,33 @@ QString columnList(const SqlDialect& dialect, const char* columns) {
     return quoted.join(QLatin1Char(','));
 }
 
-QString createIndexSql(const SqlDialect& dialect, const Index& index) {
+QString indexName(const Index& index) {
     QString name = QStringLiteral("%1_%2_%3")
                        .arg(index.unique ? QStringLiteral("ux") : QStringLiteral("ix"),
                             QString::fromLatin1(index.table), QString::fromLatin1(index.columns));
     name.replace(QLatin1Char(','), QLatin1Char('_'));
+    return name;
+}
+
+QString createIndexSql(const SqlDialect& dialect, const Index& index) {
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), dialect.quote(name),
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), dialect.quote(indexName(index)),
              dialect.quote(QString::fromLatin1(index.table)), columnList(dialect, index.columns));
 }
 
-void createTables(Tdm& dm, Db db, const std::vector<Index>& indexes) {
+const std::vector<Index>& indexesOf(Db db) {
+    return db == Db::Main ? mainIndexes() : picIndexes();
+}
+
+void createTables(Tdm& dm, Db db) {
     for (const Table& table : standardTables())
         if (table.db == db)
             dm.exec(createTableSql(dm.dialect(), table), {}, db);
-    for (const Index& index : indexes)
-        dm.exec(createIndexSql(dm.dialect(), index), {}, db);
+    createIndexes(dm, db);
 }
 
 void mainVersion1(Tdm& dm) {
-    createTables(dm, Db::Main, mainIndexes());
+    createTables(dm, Db::Main);
     for (const Field& f : deliveredFields())
         dm.exec(QStringLiteral("INSERT INTO ddfiled (fiel_name, fiel_cname, fiel_type, fiel_len, fiel_dec) "
                                "VALUES (?, ?, ?, ?, ?)"),
@@ -151,7 +168,7 @@ void mainVersion2(Tdm& dm) {
 }
 
 void picVersion1(Tdm& dm) {
-    createTables(dm, Db::Pic, picIndexes());
+    createTables(dm, Db::Pic);
 }
 
 using Step = std::function<void(Tdm&)>;
@@ -300,6 +317,27 @@ QString createTableSql(const SqlDialect& dialect, const Table& table) {
                                                dialect.columnType(column.kind));
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(dialect.quote(QString::fromLatin1(table.name)), columns.join(QStringLiteral(", ")));
+}
+
+void dropIndexes(Tdm& dm, Db db) {
+    const SqlDialect& d = dm.dialect();
+    for (const Index& index : indexesOf(db))
+        dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(indexName(index))), {}, db);
+    if (db == Db::Main)
+        for (const char* table : kSerialTables)
+            dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
+}
+
+void createIndexes(Tdm& dm, Db db) {
+    const SqlDialect& d = dm.dialect();
+    for (const Index& index : indexesOf(db))
+        dm.exec(createIndexSql(d, index), {}, db);
+    if (db == Db::Main)
+        for (const char* table : kSerialTables)
+            dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
+                        .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)),
+                             d.serialDay(), d.serialCounter()),
+                    {}, db);
 }
 
 int version(Tdm& dm, Db db) {

@@ -44,6 +44,12 @@ QStringList pictureTables();
 // CREATE TABLE for one table on this backend.
 QString createTableSql(const SqlDialect& dialect, const Table& table);
 
+// Drops and re-creates the indexes of a database: a bulk load (demo data, a
+// restore) inserts faster without them and builds each index once at the end.
+// Call inside the bulk load's transaction.
+void dropIndexes(Tdm& dm, Db db);
+void createIndexes(Tdm& dm, Db db);
+
 // The schema version of a database; 0 for a new, empty one.
 int version(Tdm& dm, Db db);
 

@@ -11,8 +11,9 @@ namespace vd {
 
 namespace {
 
+// Two upper-case letters: the day and kind of a number are its first ten characters.
 bool isMarker(const QString& marker) {
-    if (marker.isEmpty())
+    if (marker.size() != 2)
         return false;
     for (const QChar c : marker)
         if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
@@ -54,20 +55,18 @@ QString nextSerial(Tdm& dm, const Clock& clock, const QString& table, const QStr
         throw std::logic_error("a serial number marker is upper-case letters");
 
     const QString prefix = serialDatePart(clock.today()) + marker;
-    // Today's numbers of this kind are exactly the keys from "yyyyMMddBH" up to,
-    // not including, "yyyyMMddBI": a short range of the index on `lsh`.
-    QString end = prefix;
-    end.back() = QChar(end.back().unicode() + 1);
-
     if (const QString lock = dm.dialect().writerLock(); !lock.isEmpty())
         dm.scalar(lock, {lockKey(marker)});
 
-    // Highest counter first, by its numeric value (BH10 above BH9); a counter
-    // with trailing non-digits ranks by its leading digits.
-    const QString sql =
-        QStringLiteral("SELECT lsh FROM %1 WHERE lsh >= ? AND lsh < ? ORDER BY %2 DESC, id DESC LIMIT 1")
-            .arg(dm.quote(table), dm.dialect().leadingInteger(QStringLiteral("substr(lsh, ?)")));
-    const auto highest = dm.selectOne(sql, {prefix, end, int(prefix.size()) + 1});
+    // Today's numbers of this kind, highest counter first by its numeric value
+    // (BH10 above BH9; a counter with trailing non-digits ranks by its leading
+    // digits), the newest of equal ones first: one seek in the index on these
+    // expressions.
+    const SqlDialect& d = dm.dialect();
+    const auto highest =
+        dm.selectOne(QStringLiteral("SELECT lsh FROM %1 WHERE %2 = ? ORDER BY %3 DESC, id DESC LIMIT 1")
+                         .arg(dm.quote(table), d.serialDay(), d.serialCounter()),
+                     {prefix});
     if (!highest)
         return prefix + QLatin1Char('1');
     const QString counter = trimmed(highest->text(QStringLiteral("lsh")).mid(prefix.size()));

@@ -25,7 +25,8 @@ class Tdm;
 // yyyyMMdd of a date: 9 January 2024 gives 20240109.
 QString serialDatePart(const QDate& date);
 
-// The next serial number of table `table` with marker `marker` for today.
+// The next serial number of table `table` with marker `marker` (two
+// upper-case letters) for today.
 QString nextSerial(Tdm& dm, const Clock& clock, const QString& table, const QString& marker);
 
 // Sale order: `dindang`, "BH".

@@ -65,6 +65,14 @@ QString SqlDialect::leadingInteger(const QString& expression) const {
     return QStringLiteral("COALESCE(CAST(substring(%1 from '^\\s*([0-9]+)') AS NUMERIC), 0)").arg(expression);
 }
 
+QString SqlDialect::serialDay() const {
+    return QStringLiteral("substr(lsh, 1, 10)");
+}
+
+QString SqlDialect::serialCounter() const {
+    return leadingInteger(QStringLiteral("substr(lsh, 11)"));
+}
+
 QString SqlDialect::quote(const QString& identifier) const {
     const QString name = isSqlite() ? identifier : identifier.toLower();
     return QLatin1Char('"') + name + QLatin1Char('"');

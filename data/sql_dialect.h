@@ -49,6 +49,13 @@ public:
     // has none ("12" -> 12, " 7x" -> 7, "x" -> 0).
     QString leadingInteger(const QString& expression) const;
 
+    // Parts of a serial number `lsh` (yyyyMMdd, a two-letter marker, a
+    // counter): the day and kind ("20240305BH"), and the counter's numeric
+    // value. Each table of serial numbers has an index on exactly these two
+    // expressions, so the day's highest number is one index seek.
+    QString serialDay() const;
+    QString serialCounter() const;
+
     // Quotes a checked identifier. PostgreSQL folds unquoted names to lower
     // case, so names are quoted lower case there and match hand-written SQL.
     QString quote(const QString& identifier) const;

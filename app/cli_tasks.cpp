@@ -1,0 +1,34 @@
+#include "app/cli_tasks.h"
+
+#include "data/data_module.h"
+#include "data/demo_data.h"
+#include "util/clock.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vd {
+
+bool isCliTask(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--scale") == 0)
+            return true;
+    return false;
+}
+
+int runCliTask(const QStringList& arguments) {
+    const bool scale = arguments.contains(QStringLiteral("--scale"));
+    try {
+        Tdm dm(DbConfig::fromProgramFolder());
+        const SystemClock clock;
+        const DemoSummary summary = fillDemoData(dm, clock, scale ? scalePlan() : demoPlan());
+        std::printf("%s\n", qPrintable((scale ? QStringLiteral("大型数据：") : QStringLiteral("演示数据：")) +
+                                       summary.text()));
+        return 0;
+    } catch (const DbError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+        return 1;
+    }
+}
+
+} // namespace vd

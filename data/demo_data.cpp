@@ -1,0 +1,379 @@
+#include "data/demo_data.h"
+
+#include "data/data_module.h"
+#include "data/demo_names.h"
+#include "data/schema.h"
+#include "util/clock.h"
+#include "util/values.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace vd {
+
+namespace {
+
+const QString kCard = QStringLiteral("卡内余额支付");
+const QString kCash = QStringLiteral("现金支付");
+const QString kOther = QStringLiteral("其它非现金支付方式");
+
+struct Level {
+    QString name;
+    double n2 = 1; // money per point
+    double n3 = 1; // discount factor
+};
+
+struct Product {
+    const char* bm;
+    const char* name;
+    double price;
+};
+
+constexpr Product kProducts[] = {
+    {"P001", "洗发护理", 38},  {"P002", "精剪造型", 25}, {"P003", "染发", 198},     {"P004", "烫发", 268},
+    {"P005", "面部护理", 128}, {"P006", "足浴", 88},     {"P007", "推拿按摩", 108}, {"P008", "精油SPA", 158},
+    {"P009", "修眉", 15},      {"P010", "美甲", 68},     {"P011", "护手霜", 35},    {"P012", "洗面奶", 45},
+};
+
+struct Gift {
+    QString sid;
+    QString name;
+    double jifen;
+    int total;
+    int out = 0;
+};
+
+struct Member {
+    QString card;
+    DemoName name;
+    int level = 0;
+    QDate registered;
+    double yuer = 0;
+    double jifen = 0;
+    double paycount = 0;
+};
+
+const QStringList kOperators{QStringLiteral("店长"), QStringLiteral("收银员")};
+
+// Writes the rows of one run: a prepared statement per table.
+struct Writers {
+    explicit Writers(Tdm& dm)
+        : member(dm, QStringLiteral(
+                         "INSERT INTO member (cardnum, name, tel, memdeji, pass, sex, month, day, isen, "
+                         "outdate, regdate, statu, yuer, paycount, jifen, tuiper, dem, sid, py, serisel) "
+                         "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, '', '', ?, 9)")),
+          memberTotals(
+              dm, QStringLiteral("UPDATE member SET yuer = ?, jifen = ?, paycount = ? WHERE cardnum = ?")),
+          sale(dm, QStringLiteral(
+                       "INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
+                       "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')")),
+          line(dm, QStringLiteral("INSERT INTO buydemo (lsh, bm, canping, danjia, mynum, dem, da) "
+                                  "VALUES (?, ?, ?, ?, ?, '', ?)")),
+          recharge(dm, QStringLiteral(
+                           "INSERT INTO inpay (lsh, cardnum, pay, pay2, oldhave, nowhave, mytime, per, dem) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+          points(dm, QStringLiteral(
+                         "INSERT INTO mingxi (cardnum, lsh, chgdate, oldnum, chgnum, endnum, dem, type) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+          redemption(dm, QStringLiteral("INSERT INTO getliping (lsh, cardnum, outjifen, gettime, per) "
+                                        "VALUES (?, ?, ?, ?, ?)")),
+          redemptionLine(
+              dm, QStringLiteral("INSERT INTO getlpminxi (lsh, cardnum, sid, sname, willjifen, getnum, "
+                                 "gettime, getper) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) {}
+
+    PreparedStatement member;
+    PreparedStatement memberTotals;
+    PreparedStatement sale;
+    PreparedStatement line;
+    PreparedStatement recharge;
+    PreparedStatement points;
+    PreparedStatement redemption;
+    PreparedStatement redemptionLine;
+};
+
+class Generator {
+public:
+    Generator(Tdm& dm, const Clock& clock, const DemoPlan& plan)
+        : dm_(dm), plan_(plan), random_(plan.seed), end_(clock.today().addDays(-1)),
+          start_(end_.addDays(1 - std::max(plan.days, 1))) {}
+
+    DemoSummary run() {
+        QElapsedTimer timer;
+        timer.start();
+        if (dm_.scalar(QStringLiteral("SELECT count(*) FROM member")).toLongLong() > 0)
+            throw DbError(QStringLiteral("数据库中已有会员数据，不能再生成演示数据"));
+        const bool sqlite = dm_.dialect().isSqlite();
+        if (sqlite)
+            dm_.exec(QStringLiteral("PRAGMA cache_size=-1048576")); // up to 1 GB while loading
+        {
+            Transaction tx(dm_);
+            // Rows go in without indexes; each index is built once at the end.
+            schema::dropIndexes(dm_, Db::Main);
+            Writers writers(dm_);
+            readLevels();
+            addCatalogues();
+            addMembers(writers);
+            addHistory(writers);
+            schema::createIndexes(dm_, Db::Main);
+            for (const Member& m : members_)
+                writers.memberTotals.run({m.yuer, m.jifen, m.paycount, m.card});
+            for (const Gift& g : gifts_)
+                dm_.exec(QStringLiteral("UPDATE huliping SET outhave = ?, nowhave = ? WHERE sid = ?"),
+                         {g.out, g.total - g.out, g.sid});
+            tx.commit();
+        }
+        if (sqlite)
+            dm_.exec(QStringLiteral("PRAGMA cache_size=-2000"));
+        summary_.members = int(members_.size());
+        summary_.seconds = double(timer.elapsed()) / 1000.0;
+        return summary_;
+    }
+
+private:
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+    void readLevels() {
+        for (const Row& row : dm_.select(QStringLiteral("SELECT jibie, n2, n3 FROM memdenji ORDER BY n1")))
+            levels_.push_back({row.text("jibie"), row.num("n2", 1), row.num("n3", 1)});
+        if (levels_.empty())
+            levels_.push_back({QStringLiteral("普通会员"), 10, 1});
+    }
+
+    void addCatalogues() {
+        for (const Product& p : kProducts)
+            dm_.insert(QStringLiteral("myproduce"), {{QStringLiteral("bm"), QString::fromLatin1(p.bm)},
+                                                     {QStringLiteral("pname"), QString::fromUtf8(p.name)},
+                                                     {QStringLiteral("price"), p.price},
+                                                     {QStringLiteral("dem"), QString()}});
+        const int stock = std::max(100, plan_.redemptions);
+        gifts_ = {{QStringLiteral("G001"), QStringLiteral("购物袋"), 50, stock},
+                  {QStringLiteral("G002"), QStringLiteral("毛巾礼盒"), 100, stock},
+                  {QStringLiteral("G003"), QStringLiteral("雨伞"), 150, stock},
+                  {QStringLiteral("G004"), QStringLiteral("保温杯"), 200, stock},
+                  {QStringLiteral("G005"), QStringLiteral("洗护套装"), 300, stock},
+                  {QStringLiteral("G006"), QStringLiteral("电饭煲"), 2000, std::max(10, stock / 10)}};
+        for (const Gift& g : gifts_)
+            dm_.insert(QStringLiteral("huliping"), {{QStringLiteral("sid"), g.sid},
+                                                    {QStringLiteral("name"), g.name},
+                                                    {QStringLiteral("jifen"), g.jifen},
+                                                    {QStringLiteral("outhave"), 0},
+                                                    {QStringLiteral("nowhave"), g.total},
+                                                    {QStringLiteral("tnum"), g.total},
+                                                    {QStringLiteral("dem"), QString()}});
+    }
+
+    int randomLevel() {
+        const int roll = uniform(1, 100);
+        const int index = roll <= 60 ? 0 : roll <= 85 ? 1 : roll <= 95 ? 2 : 3;
+        return std::min(index, int(levels_.size()) - 1);
+    }
+
+    void addMembers(Writers& writers) {
+        // Registered over the year before the history and the history itself,
+        // in order of registration (so ids grow with registration dates).
+        std::vector<QDate> dates;
+        const int span = 2 * std::max(plan_.days, 1);
+        for (int i = 0; i < plan_.members; ++i)
+            dates.push_back(end_.addDays(-uniform(0, span - 1)));
+        std::sort(dates.begin(), dates.end());
+        static const char* prefixes[] = {"130", "135", "136", "138", "139",
+                                         "150", "158", "186", "188", "199"};
+        for (int i = 0; i < plan_.members; ++i) {
+            Member m;
+            m.card = QString::number(plan_.firstCard + i);
+            m.name = randomName(random_);
+            m.level = randomLevel();
+            m.registered = dates[std::size_t(i)];
+            const QString tel = QString::fromLatin1(prefixes[uniform(0, 9)]) +
+                                QStringLiteral("%1").arg(uniform(0, 99999999), 8, 10, QLatin1Char('0'));
+            const bool birthday = chance(0.9);
+            const bool expires = chance(0.03);
+            const int status = chance(0.97) ? 0 : uniform(1, 2);
+            const QString referrer =
+                i > 0 && chance(0.2) ? members_[std::size_t(uniform(0, i - 1))].card : QString();
+            writers.member.run({m.card, m.name.name, tel, levels_[std::size_t(m.level)].name,
+                                chance(0.5) ? QStringLiteral("男") : QStringLiteral("女"),
+                                birthday ? uniform(1, 12) : 0, birthday ? uniform(1, 28) : 0, expires ? 1 : 0,
+                                expires ? QVariant(stamp(end_.addDays(uniform(30, 720)), 0)) : QVariant(),
+                                stamp(m.registered, 0), status, referrer, m.name.py});
+            members_.push_back(std::move(m));
+        }
+    }
+
+    // "yyyy-MM-dd HH:mm:ss", as the data module stores times.
+    static QString stamp(const QDate& day, int seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(), day.day(),
+                      seconds / 3600, seconds / 60 % 60, seconds % 60);
+        return QString::fromLatin1(text);
+    }
+
+    static int share(int total, int day, int days) {
+        return int(qint64(total) * (day + 1) / days - qint64(total) * day / days);
+    }
+
+    void addHistory(Writers& writers) {
+        enum Kind { Sale, Recharge, Redemption };
+        const int days = int(start_.daysTo(end_)) + 1;
+        std::size_t registered = 0;
+        for (int d = 0; d < days; ++d) {
+            const QDate day = start_.addDays(d);
+            while (registered < members_.size() && members_[registered].registered <= day)
+                ++registered;
+            if (registered == 0)
+                continue;
+            std::vector<std::pair<int, Kind>> events;
+            for (int i = share(plan_.sales, d, days); i > 0; --i)
+                events.emplace_back(uniform(9 * 3600, 21 * 3600 - 1), Sale);
+            for (int i = share(plan_.recharges, d, days); i > 0; --i)
+                events.emplace_back(uniform(9 * 3600, 21 * 3600 - 1), Recharge);
+            for (int i = share(plan_.redemptions, d, days); i > 0; --i)
+                events.emplace_back(uniform(9 * 3600, 21 * 3600 - 1), Redemption);
+            std::sort(events.begin(), events.end());
+            counters_ = {0, 0, 0};
+            datePart_ = day.toString(QStringLiteral("yyyyMMdd"));
+            date_ = stamp(day, 0);
+            for (const auto& [seconds, kind] : events) {
+                Member& m = members_[std::size_t(uniform(0, int(registered) - 1))];
+                const QString time = stamp(day, seconds);
+                if (kind == Sale)
+                    sale(writers, m, time);
+                else if (kind == Recharge)
+                    recharge(writers, m, time);
+                else
+                    redeem(writers, m, time);
+            }
+        }
+    }
+
+    QString serial(int kind, const char* marker) {
+        return datePart_ + QLatin1String(marker) + QString::number(++counters_[std::size_t(kind)]);
+    }
+
+    void sale(Writers& writers, Member& m, const QString& time) {
+        const Level& level = levels_[std::size_t(m.level)];
+        const QString lsh = serial(0, "BH");
+        const int lineCount = uniform(1, 3);
+        std::vector<std::pair<const Product*, int>> lines;
+        double total = 0;
+        for (int i = 0; i < lineCount; ++i) {
+            const Product* p = &kProducts[uniform(0, int(std::size(kProducts)) - 1)];
+            const int quantity = chance(0.8) ? 1 : 2;
+            lines.emplace_back(p, quantity);
+            total += p->price * quantity;
+        }
+        total = roundHalfAway(total, 2);
+        const double coupon = chance(0.1) ? 5.0 : 0.0;
+        const double paid = std::max(0.0, roundHalfAway(total * level.n3 - coupon, 2));
+        const double points = level.n2 > 0 ? roundHalfAway(paid / level.n2) : 0.0;
+        QString payment = chance(0.75) ? kCash : kOther;
+        if (m.yuer >= paid && chance(0.6)) {
+            payment = kCard;
+            m.yuer = roundHalfAway(m.yuer - paid, 2);
+        }
+        writers.sale.run(
+            {lsh, m.card, m.name.name, m.name.py, level.name, time, total, paid, coupon, points, payment});
+        for (const auto& [product, quantity] : lines)
+            writers.line.run({lsh, QString::fromLatin1(product->bm), QString::fromUtf8(product->name),
+                              plainNumber(product->price), QString::number(quantity), date_});
+        summary_.lines += lineCount;
+        writers.points.run({m.card, lsh, time, m.jifen, points, m.jifen + points,
+                            QStringLiteral("订单号:%1 消费实付%2元，获得积分%3")
+                                .arg(lsh, plainNumber(paid), plainNumber(points)),
+                            1});
+        m.jifen += points;
+        m.paycount = roundHalfAway(m.paycount + paid, 2);
+        ++summary_.sales;
+        ++summary_.pointRows;
+    }
+
+    void recharge(Writers& writers, Member& m, const QString& time) {
+        static const int amounts[] = {50, 100, 200, 300, 500, 1000};
+        const double pay = amounts[uniform(0, 5)];
+        const double bonus = pay >= 500 ? pay / 10 : pay >= 200 ? 20 : 0;
+        const double before = m.yuer;
+        m.yuer = roundHalfAway(before + pay + bonus, 2);
+        const QString dem =
+            bonus > 0 ? QStringLiteral("充%1, 送 %2,").arg(plainNumber(pay), plainNumber(bonus)) : QString();
+        writers.recharge.run(
+            {serial(1, "CZ"), m.card, pay, bonus, before, m.yuer, time, kOperators[uniform(0, 1)], dem});
+        ++summary_.recharges;
+    }
+
+    void redeem(Writers& writers, Member& m, const QString& time) {
+        std::vector<Gift*> affordable;
+        for (Gift& g : gifts_)
+            if (g.jifen <= m.jifen && g.out < g.total)
+                affordable.push_back(&g);
+        if (affordable.empty())
+            return;
+        Gift& gift = *affordable[std::size_t(uniform(0, int(affordable.size()) - 1))];
+        const int pieces = gift.jifen * 2 <= m.jifen && gift.out + 2 <= gift.total && chance(0.3) ? 2 : 1;
+        const int total = int(gift.jifen) * pieces;
+        const QString lsh = serial(2, "LP");
+        const QString per = kOperators[uniform(0, 1)];
+        writers.redemption.run({lsh, m.card, total, time, per});
+        writers.redemptionLine.run({lsh, m.card, gift.sid, gift.name, int(gift.jifen), pieces, time, per});
+        writers.points.run({m.card, lsh, time, m.jifen, -total, m.jifen - total,
+                            QStringLiteral("兑换礼品，订单号：%1 扣除积分%2").arg(lsh).arg(total),
+                            QVariant()});
+        m.jifen -= total;
+        gift.out += pieces;
+        ++summary_.redemptions;
+        ++summary_.redemptionLines;
+        ++summary_.pointRows;
+    }
+
+    Tdm& dm_;
+    DemoPlan plan_;
+    std::mt19937 random_;
+    QDate end_;
+    QDate start_;
+    std::vector<Level> levels_;
+    std::vector<Gift> gifts_;
+    std::vector<Member> members_;
+    std::array<int, 3> counters_{};
+    QString datePart_;
+    QString date_; // the day being made, at 00:00
+    DemoSummary summary_;
+};
+
+} // namespace
+
+DemoPlan demoPlan() {
+    return {};
+}
+
+DemoPlan scalePlan() {
+    DemoPlan plan;
+    plan.members = 100'000;
+    plan.sales = 1'000'000;
+    plan.recharges = 200'000;
+    plan.redemptions = 30'000;
+    plan.firstCard = 100001;
+    return plan;
+}
+
+QString DemoSummary::text() const {
+    return QStringLiteral(
+               "会员 %1，消费单 %2（明细 %3），充值 %4，兑换单 %5（明细 %6），积分记录 %7，用时 %8 秒")
+        .arg(members)
+        .arg(sales)
+        .arg(lines)
+        .arg(recharges)
+        .arg(redemptions)
+        .arg(redemptionLines)
+        .arg(pointRows)
+        .arg(seconds, 0, 'f', 1);
+}
+
+DemoSummary fillDemoData(Tdm& dm, const Clock& clock, const DemoPlan& plan) {
+    return Generator(dm, clock, plan).run();
+}
+
+} // namespace vd
