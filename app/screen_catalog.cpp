@@ -1,9 +1,9 @@
 #include "screens.h"
 
-#include "session.h"
 #include "members/level_dialog.h"
 #include "members/member_form.h"
 #include "members/tmylistmem.h"
+#include "session.h"
 
 namespace vd {
 namespace {
@@ -34,7 +34,8 @@ void registerScreens(ScreenRegistry& registry) {
         rights.remove = c.session->mypub.granted(kRightDeleteMember);
         auto* list = new TMylistmem(
             *c.dm, *c.prompter, *c.clock, rights,
-            [c, parent](const QString& card, int whatdo) { openMemberForm(c, parent, card, whatdo); }, parent);
+            [c, parent](const QString& card, int whatdo) { openMemberForm(c, parent, card, whatdo); },
+            parent);
         list->myini();
         return list;
     });

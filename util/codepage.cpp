@@ -87,8 +87,8 @@ QByteArray toAnsi(const QString& text) {
 QString fromAnsi(const QByteArray& bytes) {
     // A bad lead byte of a double-byte pair takes its pair with it; a bad single
     // byte is skipped alone.
-    const QByteArray utf8 = convert("UTF-8", "CP936", bytes, QByteArray("\xEF\xBF\xBD"),
-                                    [](unsigned char) { return 1; });
+    const QByteArray utf8 =
+        convert("UTF-8", "CP936", bytes, QByteArray("\xEF\xBF\xBD"), [](unsigned char) { return 1; });
     return QString::fromUtf8(utf8);
 }
 

@@ -29,8 +29,8 @@ QString plainNumber(double value) {
     if (value == 0.0 || !std::isfinite(value))
         return QStringLiteral("0");
     std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
     if (result.ec != std::errc())
         return QString::number(value, 'f');
     return QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
