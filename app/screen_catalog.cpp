@@ -41,6 +41,7 @@ void registerScreens(ScreenRegistry& registry) {
     });
     registry.add(ScreenId::MemberLevels, [](QWidget* parent, const ScreenContext& c) -> QWidget* {
         auto* dialog = new Tmymemdenji(*c.dm, *c.prompter, parent);
+        dialog->myini();
         dialog->listall();
         return dialog;
     });
