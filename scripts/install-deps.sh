@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libsqlite3-dev libxlsxwriter-dev libsodium-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
