@@ -2,14 +2,14 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 class Prompter;
 class Clock;
 class ScreenRegistry;
 
 // The services the shell hands to its windows and, through them, to the screens.
 struct AppServices {
-    Tdm* dm = nullptr;
+    Database* dm = nullptr;
     Prompter* prompter = nullptr;
     const Clock* clock = nullptr;
     const ScreenRegistry* screens = nullptr;

@@ -19,7 +19,7 @@ bool isCliTask(int argc, char** argv) {
 int runCliTask(const QStringList& arguments) {
     const bool scale = arguments.contains(QStringLiteral("--scale"));
     try {
-        Tdm dm(DbConfig::fromProgramFolder());
+        Database dm(DbConfig::fromProgramFolder());
         const SystemClock clock;
         const DemoSummary summary = fillDemoData(dm, clock, scale ? scalePlan() : demoPlan());
         std::printf("%s\n", qPrintable((scale ? QStringLiteral("大型数据：") : QStringLiteral("演示数据：")) +

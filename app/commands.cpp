@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "session.h"
+#include "ui/session.h"
 #include "util/values.h"
 
 #include <array>

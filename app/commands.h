@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens.h"
+#include "ui/screen_registry.h"
 
 #include <QString>
 

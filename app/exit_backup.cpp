@@ -48,7 +48,7 @@ QString exitBackup(const ExitBackupOptions& options, Prompter& prompter, const Q
     return target;
 }
 
-void runExitBackup(Tdm& dm, Prompter& prompter, const Clock& clock) {
+void runExitBackup(Database& dm, Prompter& prompter, const Clock& clock) {
     if (dm.config().backend != Backend::Sqlite)
         return;
     using settings::SystemParameters;

@@ -8,7 +8,7 @@ namespace vd {
 
 class Clock;
 class Prompter;
-class Tdm;
+class Database;
 
 struct ExitBackupOptions {
     bool mdbback = false; // back up at every exit
@@ -29,6 +29,6 @@ QString exitBackup(const ExitBackupOptions& options, Prompter& prompter, const Q
 
 // Reads the options from the parameters file and backs the main database up.
 // A shared PostgreSQL server is backed up by the server's own means: skipped.
-void runExitBackup(Tdm& dm, Prompter& prompter, const Clock& clock);
+void runExitBackup(Database& dm, Prompter& prompter, const Clock& clock);
 
 } // namespace vd

@@ -13,7 +13,7 @@
 
 namespace vd {
 
-FirstRunDialog::FirstRunDialog(Tdm& dm, Prompter& prompter, QWidget* parent)
+FirstRunDialog::FirstRunDialog(Database& dm, Prompter& prompter, QWidget* parent)
     : QDialog(parent), dm_(dm), prompter_(prompter), name_(new QLineEdit(QStringLiteral("admin"), this)),
       pass1_(new QLineEdit(this)), pass2_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("firstRun"));

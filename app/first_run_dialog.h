@@ -7,20 +7,20 @@ class QLineEdit;
 namespace vd {
 
 class Prompter;
-class Tdm;
+class Database;
 
 // Asked once, on a new database: the first system administrator's name and
 // password (twice). No password ships with the program.
 class FirstRunDialog : public QDialog {
     Q_OBJECT
 public:
-    FirstRunDialog(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+    FirstRunDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
     // Checks the boxes and creates the administrator; closes the dialog on success.
     void save();
 
 private:
-    Tdm& dm_;
+    Database& dm_;
     Prompter& prompter_;
     QLineEdit* name_;
     QLineEdit* pass1_;

@@ -1,6 +1,6 @@
 #include "menu_page.h"
 
-#include "session.h"
+#include "ui/session.h"
 #include "util/markers.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -47,7 +47,7 @@ QString anchorIdAt(const QTextBrowser* browser, const QPoint& pos) {
     return {};
 }
 
-QString buildMemberMenu(const QString& source, const Tpubdo& rights) {
+QString buildMemberMenu(const QString& source, const Rights& rights) {
     QString page = source;
     for (int flag : {kRightFields, kRightLevels, kRightAddMember, kRightRecharge}) {
         if (rights.granted(flag))

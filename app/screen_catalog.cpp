@@ -1,16 +1,18 @@
-#include "screens.h"
+#include "screen_catalog.h"
+
+#include "ui/screen_registry.h"
 
 #include "members/level_dialog.h"
 #include "members/member_form.h"
-#include "members/tmylistmem.h"
-#include "session.h"
+#include "members/member_list_screen.h"
+#include "ui/session.h"
 
 namespace vd {
 namespace {
 
 // The member form over `parent`, on one member, in mode 2 (change) or 4 (view).
 void openMemberForm(const ScreenContext& c, QWidget* parent, const QString& card, int whatdo) {
-    Tmyaddmenber form(*c.dm, *c.prompter, *c.clock, parent);
+    MemberFormDialog form(*c.dm, *c.prompter, *c.clock, parent);
     form.setWhatdo(whatdo);
     form.myiniform();
     if (form.readdate(card))
@@ -23,7 +25,7 @@ void openMemberForm(const ScreenContext& c, QWidget* parent, const QString& card
 // "功能建设中" placeholder.
 void registerScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::NewMember, [](QWidget* parent, const ScreenContext& c) -> QWidget* {
-        auto* form = new Tmyaddmenber(*c.dm, *c.prompter, *c.clock, parent);
+        auto* form = new MemberFormDialog(*c.dm, *c.prompter, *c.clock, parent);
         form->setWhatdo(kAddMember);
         form->myiniform();
         return form;
@@ -32,7 +34,7 @@ void registerScreens(ScreenRegistry& registry) {
         MemberListRights rights;
         rights.change = c.session->mypub.granted(kRightEditMember);
         rights.remove = c.session->mypub.granted(kRightDeleteMember);
-        auto* list = new TMylistmem(
+        auto* list = new MemberListScreen(
             *c.dm, *c.prompter, *c.clock, rights,
             [c, parent](const QString& card, int whatdo) { openMemberForm(c, parent, card, whatdo); },
             parent);
@@ -40,7 +42,7 @@ void registerScreens(ScreenRegistry& registry) {
         return list;
     });
     registry.add(ScreenId::MemberLevels, [](QWidget* parent, const ScreenContext& c) -> QWidget* {
-        auto* dialog = new Tmymemdenji(*c.dm, *c.prompter, parent);
+        auto* dialog = new LevelDialog(*c.dm, *c.prompter, parent);
         dialog->myini();
         dialog->listall();
         return dialog;

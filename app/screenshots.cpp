@@ -4,9 +4,9 @@
 #include "calendar_window.h"
 #include "embed_panel.h"
 #include "first_run_dialog.h"
+#include "main_window.h"
 #include "side_bar.h"
-#include "tform1.h"
-#include "tform3.h"
+#include "sign_in_window.h"
 #include "util/clock.h"
 
 #include <QApplication>
@@ -53,14 +53,14 @@ int takeScreenshots(const AppServices& services, const QString& folder) {
         shooter.shoot(&firstRun, QStringLiteral("first-run"));
     }
     {
-        TForm3 signIn(*services.dm, *services.prompter);
+        SignInWindow signIn(*services.dm, *services.prompter);
         shooter.shoot(&signIn, QStringLiteral("sign-in"));
     }
-    TForm1 main(services);
+    MainWindow main(services);
     Session admin;
     admin.pubuser = QStringLiteral("admin");
     admin.administrator = true;
-    admin.mypub = Tpubdo::all();
+    admin.mypub = Rights::all();
     main.setSession(admin);
     main.resize(1280, 800);
     main.setModalRunner([&shooter](QDialog& dialog) {

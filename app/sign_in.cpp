@@ -35,7 +35,7 @@ QStringList tokenHashes(const QString& stored) {
 
 } // namespace
 
-SignIn::SignIn(Tdm& dm) : dm_(dm) {}
+SignIn::SignIn(Database& dm) : dm_(dm) {}
 
 QStringList SignIn::rememberedUsers() {
     return RememberedSignIns::users();
@@ -130,7 +130,7 @@ SignIn::Outcome SignIn::attempt(const QString& userText, const QString& password
             static_cast<int>(row->integer(QStringLiteral("d%1").arg(i + 1)));
     s.administrator = row->integer(QStringLiteral("whatdo"), 1) == 0;
     if (s.administrator)
-        s.mypub = Tpubdo::all();
+        s.mypub = Rights::all();
     s.pubuser = user;
 
     out.notice = rememberUser ? remember(id, user, storedHashes) : forget(id, user, storedHashes);
@@ -138,11 +138,11 @@ SignIn::Outcome SignIn::attempt(const QString& userText, const QString& password
     return out;
 }
 
-bool needsFirstAdministrator(Tdm& dm) {
+bool needsFirstAdministrator(Database& dm) {
     return !hasAdministrator(dm);
 }
 
-void createFirstAdministrator(Tdm& dm, const QString& name, const QString& password) {
+void createFirstAdministrator(Database& dm, const QString& name, const QString& password) {
     const auto hash = hashPassword(password);
     if (!hash)
         throw std::runtime_error("无法计算密码摘要：内存不足");

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "session.h"
+#include "ui/session.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // Checks a user against the `admin` table and loads the session rights. Typed
 // passwords are checked against their Argon2id hash (an older DES-form value is
@@ -25,7 +25,7 @@ public:
         Session session;
     };
 
-    explicit SignIn(Tdm& dm);
+    explicit SignIn(Database& dm);
 
     // Users remembered on this computer, in file order.
     static QStringList rememberedUsers();
@@ -44,11 +44,11 @@ private:
     QString remember(qint64 id, const QString& user, const QString& storedHashes);
     QString forget(qint64 id, const QString& user, const QString& storedHashes);
 
-    Tdm& dm_;
+    Database& dm_;
 };
 
 // Creates the first system administrator (all rights) on a new database.
-bool needsFirstAdministrator(Tdm& dm);
-void createFirstAdministrator(Tdm& dm, const QString& name, const QString& password);
+bool needsFirstAdministrator(Database& dm);
+void createFirstAdministrator(Database& dm, const QString& name, const QString& password);
 
 } // namespace vd

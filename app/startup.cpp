@@ -5,11 +5,11 @@
 #include "data/data_module.h"
 #include "first_run_dialog.h"
 #include "look.h"
-#include "screens.h"
+#include "main_window.h"
 #include "screenshots.h"
 #include "sign_in.h"
-#include "tform1.h"
-#include "tform3.h"
+#include "sign_in_window.h"
+#include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/qt_prompter.h"
@@ -36,9 +36,9 @@ int runApplication(int argc, char** argv) {
 
     QtPrompter prompter;
     SystemClock clock;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<Database> dm;
     try {
-        dm = std::make_unique<Tdm>(DbConfig::fromProgramFolder());
+        dm = std::make_unique<Database>(DbConfig::fromProgramFolder());
     } catch (const DbError& e) {
         prompter.error(QStringLiteral("无法打开数据库：%1").arg(e.text()));
         return 1;
@@ -62,11 +62,11 @@ int runApplication(int argc, char** argv) {
         return 1;
     }
 
-    TForm3 signIn(*dm, prompter);
+    SignInWindow signIn(*dm, prompter);
     if (signIn.exec() != QDialog::Accepted)
         return 0;
 
-    TForm1 main(services);
+    MainWindow main(services);
     main.setSession(signIn.session());
     main.show();
     QApplication::setQuitOnLastWindowClosed(true);

@@ -38,7 +38,7 @@ struct Shop {
 
     const QString& nextCard() { return cards[next++ % cards.size()]; }
 
-    Tdm dm;
+    Database dm;
     RawSqlite raw;
     FixedClock clock;
     std::vector<QString> cards;

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const vd::DbConfig config = vd::bench::scaleShopConfig();
     std::printf("Before opening: VmRSS %s\n", qPrintable(status("VmRSS:")));
-    vd::Tdm dm(config);
+    vd::Database dm(config);
     const vd::FixedClock clock(QDateTime(vd::bench::kLastDay, QTime(21, 0)));
     const auto cards = dm.select(QStringLiteral("SELECT cardnum FROM member WHERE id % 97 = 0"));
     for (const vd::Row& card : cards)

@@ -28,7 +28,7 @@ QString scaleShopFolder() {
     wall.start();
     const std::clock_t cpu = std::clock();
     {
-        Tdm dm(DbConfig::sqlite(folder));
+        Database dm(DbConfig::sqlite(folder));
         const FixedClock clock(QDateTime(kLastDay.addDays(1), QTime(12, 0)));
         const DemoSummary summary = fillDemoData(dm, clock, scalePlan());
         std::printf("%s\n", qPrintable(summary.text()));

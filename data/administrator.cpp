@@ -5,11 +5,11 @@
 
 namespace vd {
 
-bool hasAdministrator(Tdm& dm) {
+bool hasAdministrator(Database& dm) {
     return dm.scalar(QStringLiteral("SELECT count(*) FROM admin WHERE whatdo = 0")).toLongLong() > 0;
 }
 
-qint64 createAdministrator(Tdm& dm, const QString& name, const QString& passwordHash) {
+qint64 createAdministrator(Database& dm, const QString& name, const QString& passwordHash) {
     const QString user = trimmed(name);
     if (user.isEmpty())
         throw DbError(QStringLiteral("用户名不能为空"));

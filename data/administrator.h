@@ -5,17 +5,17 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // The first start of a new database has no user: the shell asks for the first
 // administrator's name and password and creates it here.
 
 // True when `admin` holds a system administrator (`whatdo` 0).
-bool hasAdministrator(Tdm& dm);
+bool hasAdministrator(Database& dm);
 
 // Appends a system administrator with every right (`d1` to `d20` = 1).
 // `passwordHash` is the stored form of the password, never the typed text.
 // Throws DbError when the name is blank or already taken.
-qint64 createAdministrator(Tdm& dm, const QString& name, const QString& passwordHash);
+qint64 createAdministrator(Database& dm, const QString& name, const QString& passwordHash);
 
 } // namespace vd

@@ -77,12 +77,12 @@ Params Params::named(std::initializer_list<std::pair<QString, QVariant>> values)
     return p;
 }
 
-struct Tdm::Statement {
+struct Database::Statement {
     std::unique_ptr<QSqlQuery> query;
     std::shared_ptr<const RowColumns> columns; // names of its result, read once
 };
 
-struct Tdm::Connection {
+struct Database::Connection {
     QString name;
     int depth = 0; // open transaction levels
     std::unordered_map<QString, Statement> statements;
@@ -90,7 +90,7 @@ struct Tdm::Connection {
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
 
-Tdm::Tdm(DbConfig config) : config_(std::move(config)), dialect_(config_.backend) {
+Database::Database(DbConfig config) : config_(std::move(config)), dialect_(config_.backend) {
     const int serial = connectionCounter.fetchAndAddRelaxed(1);
     main_ = std::make_unique<Connection>();
     main_->name = QStringLiteral("vd_main_%1").arg(serial);
@@ -106,7 +106,7 @@ Tdm::Tdm(DbConfig config) : config_(std::move(config)), dialect_(config_.backend
         schema::upgrade(*this);
 }
 
-Tdm::~Tdm() {
+Database::~Database() {
     for (Connection* conn : {main_.get(), pic_.get()}) {
         if (!conn)
             continue;
@@ -120,7 +120,7 @@ Tdm::~Tdm() {
     }
 }
 
-void Tdm::openSqlite(Connection& conn, const QString& file) {
+void Database::openSqlite(Connection& conn, const QString& file) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), conn.name);
@@ -134,7 +134,7 @@ void Tdm::openSqlite(Connection& conn, const QString& file) {
     runDirect(conn, QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
-void Tdm::openPostgres(Connection& conn) {
+void Database::openPostgres(Connection& conn) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), conn.name);
         db.setHostName(config_.host);
@@ -153,15 +153,15 @@ void Tdm::openPostgres(Connection& conn) {
         runDirect(conn, QStringLiteral("SET search_path TO %1").arg(quote(config_.schema)));
 }
 
-Tdm::Connection& Tdm::connection(Db db) {
+Database::Connection& Database::connection(Db db) {
     return db == Db::Pic && pic_ ? *pic_ : *main_;
 }
 
-const Tdm::Connection& Tdm::connection(Db db) const {
+const Database::Connection& Database::connection(Db db) const {
     return db == Db::Pic && pic_ ? *pic_ : *main_;
 }
 
-void Tdm::runDirect(Connection& conn, const QString& sql) {
+void Database::runDirect(Connection& conn, const QString& sql) {
     if (dialect_.isSqlite() && !changesSchema(sql)) {
         // SQLite prepares transaction control too: keep it with the others.
         run(conn, sql, {}).query->finish();
@@ -174,7 +174,7 @@ void Tdm::runDirect(Connection& conn, const QString& sql) {
         clearStatementCache();
 }
 
-Tdm::Statement& Tdm::run(Connection& conn, const QString& sql, const Params& params) {
+Database::Statement& Database::run(Connection& conn, const QString& sql, const Params& params) {
     auto found = conn.statements.find(sql);
     if (found == conn.statements.end()) {
         if (conn.statements.size() >= kStatementCacheSize)
@@ -200,7 +200,7 @@ Tdm::Statement& Tdm::run(Connection& conn, const QString& sql, const Params& par
     return found->second;
 }
 
-std::vector<Row> Tdm::readAll(Statement& statement) {
+std::vector<Row> Database::readAll(Statement& statement) {
     QSqlQuery& query = *statement.query;
     if (!statement.columns) {
         const QSqlRecord record = query.record();
@@ -225,18 +225,18 @@ std::vector<Row> Tdm::readAll(Statement& statement) {
     return rows;
 }
 
-std::vector<Row> Tdm::select(const QString& sql, const Params& params, Db db) {
+std::vector<Row> Database::select(const QString& sql, const Params& params, Db db) {
     return readAll(run(connection(db), sql, params));
 }
 
-std::optional<Row> Tdm::selectOne(const QString& sql, const Params& params, Db db) {
+std::optional<Row> Database::selectOne(const QString& sql, const Params& params, Db db) {
     std::vector<Row> rows = select(sql, params, db);
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
 }
 
-QVariant Tdm::scalar(const QString& sql, const Params& params, Db db) {
+QVariant Database::scalar(const QString& sql, const Params& params, Db db) {
     QSqlQuery& query = *run(connection(db), sql, params).query;
     QVariant value;
     if (query.next())
@@ -248,7 +248,7 @@ QVariant Tdm::scalar(const QString& sql, const Params& params, Db db) {
     return value;
 }
 
-int Tdm::exec(const QString& sql, const Params& params, Db db) {
+int Database::exec(const QString& sql, const Params& params, Db db) {
     Connection& conn = connection(db);
     if (params.isEmpty() && !isPreparable(sql)) {
         runDirect(conn, sql);
@@ -260,7 +260,7 @@ int Tdm::exec(const QString& sql, const Params& params, Db db) {
     return affected;
 }
 
-qint64 Tdm::insert(const QString& table, const QVariantMap& values, Db db) {
+qint64 Database::insert(const QString& table, const QVariantMap& values, Db db) {
     QStringList names;
     QStringList marks;
     QVariantList bound;
@@ -284,7 +284,7 @@ qint64 Tdm::insert(const QString& table, const QVariantMap& values, Db db) {
     return id;
 }
 
-QStringList Tdm::tables(Db db) {
+QStringList Database::tables(Db db) {
     QStringList names;
     for (const Row& row : select(dialect_.tablesQuery(), {}, db))
         names << row.value(0).toString();
@@ -301,7 +301,7 @@ QStringList Tdm::tables(Db db) {
     return names;
 }
 
-QStringList Tdm::gettable(const QString& path) {
+QStringList Database::gettable(const QString& path) {
     const QString wanted = trimmed(path);
     const auto listOf = [this](Db db) {
         try {
@@ -346,7 +346,7 @@ QStringList Tdm::gettable(const QString& path) {
     return names;
 }
 
-QStringList Tdm::columns(const QString& table, Db db) {
+QStringList Database::columns(const QString& table, Db db) {
     quote(table); // checks the name
     QStringList names;
     for (const Row& row : select(dialect_.columnsQuery(), {table}, db))
@@ -354,22 +354,22 @@ QStringList Tdm::columns(const QString& table, Db db) {
     return names;
 }
 
-bool Tdm::isIdentifier(const QString& name) {
+bool Database::isIdentifier(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     return plain.match(name).hasMatch();
 }
 
-QString Tdm::quote(const QString& identifier) const {
+QString Database::quote(const QString& identifier) const {
     if (!isIdentifier(identifier))
         throw DbError(QStringLiteral("名称不合法：%1").arg(identifier));
     return dialect_.quote(identifier);
 }
 
-bool Tdm::inTransaction(Db db) const {
+bool Database::inTransaction(Db db) const {
     return connection(db).depth > 0;
 }
 
-void Tdm::clearStatementCache() {
+void Database::clearStatementCache() {
     main_->statements.clear();
     if (pic_)
         pic_->statements.clear();
@@ -377,8 +377,8 @@ void Tdm::clearStatementCache() {
 
 // --- Transaction ---------------------------------------------------------
 
-Transaction::Transaction(Tdm& dm, Db db) : dm_(dm), db_(db) {
-    Tdm::Connection& conn = dm_.connection(db_);
+Transaction::Transaction(Database& dm, Db db) : dm_(dm), db_(db) {
+    Database::Connection& conn = dm_.connection(db_);
     level_ = conn.depth + 1;
     dm_.runDirect(conn,
                   level_ == 1 ? dm_.dialect().beginWrite() : QStringLiteral("SAVEPOINT vd_sp%1").arg(level_));
@@ -394,7 +394,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!open_)
         throw DbError(QStringLiteral("事务已经结束"));
-    Tdm::Connection& conn = dm_.connection(db_);
+    Database::Connection& conn = dm_.connection(db_);
     dm_.runDirect(conn, level_ == 1 ? QStringLiteral("COMMIT")
                                     : QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
     conn.depth = level_ - 1;
@@ -402,7 +402,7 @@ void Transaction::commit() {
 }
 
 void Transaction::rollback() noexcept {
-    Tdm::Connection& conn = dm_.connection(db_);
+    Database::Connection& conn = dm_.connection(db_);
     conn.depth = level_ - 1;
     open_ = false;
     try {
@@ -419,7 +419,7 @@ void Transaction::rollback() noexcept {
 
 // --- PreparedStatement ---------------------------------------------------
 
-PreparedStatement::PreparedStatement(Tdm& dm, const QString& sql, Db db) : sql_(sql) {
+PreparedStatement::PreparedStatement(Database& dm, const QString& sql, Db db) : sql_(sql) {
     QSqlDatabase database = dm.connection(db).database();
     const QVariant handle = database.driver()->handle();
     if (dm.dialect().isSqlite() && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {

@@ -46,14 +46,14 @@ private:
 // kept open for the life of the module, and gives the rest of the program a
 // small API in which every value is a bound parameter. Failures throw DbError.
 // Use from one thread only (the user-interface thread).
-class Tdm {
+class Database {
 public:
     // Opens (and, for SQLite, creates) both databases and, unless the config
     // says otherwise, creates or upgrades the schema.
-    explicit Tdm(DbConfig config);
-    ~Tdm();
-    Tdm(const Tdm&) = delete;
-    Tdm& operator=(const Tdm&) = delete;
+    explicit Database(DbConfig config);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
 
     const DbConfig& config() const { return config_; }
     const SqlDialect& dialect() const { return dialect_; }
@@ -116,7 +116,7 @@ private:
 // one. Guards nest: an inner guard is a savepoint of the outer transaction.
 class Transaction {
 public:
-    explicit Transaction(Tdm& dm, Db db = Db::Main);
+    explicit Transaction(Database& dm, Db db = Db::Main);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -126,14 +126,14 @@ public:
 private:
     void rollback() noexcept;
 
-    Tdm& dm_;
+    Database& dm_;
     Db db_;
     int level_ = 0; // 1 for the outer transaction, 2 and up for savepoints
     bool open_ = false;
 };
 
 // One statement prepared once and run many times, for bulk writes (demo data,
-// restores). Must not outlive its Tdm.
+// restores). Must not outlive its Database.
 //
 // On SQLite it binds straight through the sqlite3 API on the module's own
 // connection (the Qt driver hands out its handle): Qt's binding converts every
@@ -141,7 +141,7 @@ private:
 // than the insert itself when a million rows go in.
 class PreparedStatement {
 public:
-    PreparedStatement(Tdm& dm, const QString& sql, Db db = Db::Main);
+    PreparedStatement(Database& dm, const QString& sql, Db db = Db::Main);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement&) = delete;
     PreparedStatement& operator=(const PreparedStatement&) = delete;

@@ -9,7 +9,7 @@
 
 namespace vd {
 
-bool backupDatabase(Tdm& dm, const QString& target, QString* error) {
+bool backupDatabase(Database& dm, const QString& target, QString* error) {
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;

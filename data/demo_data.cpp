@@ -61,7 +61,7 @@ const QStringList kOperators{QStringLiteral("店长"), QStringLiteral("收银员
 
 // Writes the rows of one run: a prepared statement per table.
 struct Writers {
-    explicit Writers(Tdm& dm)
+    explicit Writers(Database& dm)
         : member(dm, QStringLiteral(
                          "INSERT INTO member (cardnum, name, tel, memdeji, pass, sex, month, day, isen, "
                          "outdate, regdate, statu, yuer, paycount, jifen, tuiper, dem, sid, py, serisel) "
@@ -97,7 +97,7 @@ struct Writers {
 
 class Generator {
 public:
-    Generator(Tdm& dm, const Clock& clock, const DemoPlan& plan)
+    Generator(Database& dm, const Clock& clock, const DemoPlan& plan)
         : dm_(dm), plan_(plan), random_(plan.seed), end_(clock.today().addDays(-1)),
           start_(end_.addDays(1 - std::max(plan.days, 1))) {}
 
@@ -329,7 +329,7 @@ private:
         ++summary_.pointRows;
     }
 
-    Tdm& dm_;
+    Database& dm_;
     DemoPlan plan_;
     std::mt19937 random_;
     QDate end_;
@@ -372,7 +372,7 @@ QString DemoSummary::text() const {
         .arg(seconds, 0, 'f', 1);
 }
 
-DemoSummary fillDemoData(Tdm& dm, const Clock& clock, const DemoPlan& plan) {
+DemoSummary fillDemoData(Database& dm, const Clock& clock, const DemoPlan& plan) {
     return Generator(dm, clock, plan).run();
 }
 

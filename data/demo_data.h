@@ -6,7 +6,7 @@
 namespace vd {
 
 class Clock;
-class Tdm;
+class Database;
 
 // How much history to make up.
 struct DemoPlan {
@@ -47,6 +47,6 @@ struct DemoSummary {
 // delivered ones. Everything is written in one transaction through prepared
 // statements, which is what makes a million sales take well under two minutes
 // on SQLite. Throws DbError when the shop already has members.
-DemoSummary fillDemoData(Tdm& dm, const Clock& clock, const DemoPlan& plan);
+DemoSummary fillDemoData(Database& dm, const Clock& clock, const DemoPlan& plan);
 
 } // namespace vd

@@ -12,7 +12,7 @@ constexpr int kDefaultPageSize = 25;
 
 } // namespace
 
-PagedList::PagedList(Tdm& dm) : dm_(dm) {
+PagedList::PagedList(Database& dm) : dm_(dm) {
     clear();
 }
 
@@ -165,11 +165,11 @@ int PagedList::listforpage(int page) {
 void PagedList::prepareColumns() {
     present_.clear();
     const QString table = selection_.from.trimmed();
-    const bool plainTable = Tdm::isIdentifier(table);
+    const bool plainTable = Database::isIdentifier(table);
     const QStringList existing = plainTable ? dm_.columns(table, selection_.db) : QStringList();
     for (const QString& column : selection_.columns) {
         const QStringList parts = column.trimmed().split(QLatin1Char('.'));
-        if (parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), Tdm::isIdentifier))
+        if (parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), Database::isIdentifier))
             continue;
         if (plainTable && !existing.contains(parts.last(), Qt::CaseInsensitive))
             continue;

@@ -36,7 +36,7 @@ struct PageSelection {
 // A late page of a long selection therefore costs about the same as the first.
 class PagedList {
 public:
-    explicit PagedList(Tdm& dm);
+    explicit PagedList(Database& dm);
 
     // Starts a paged selection: counts it and loads page 1. `nowse` and
     // `nowkey` are the screen's own note of what is selected.
@@ -87,7 +87,7 @@ private:
     std::vector<Row> fetch(const QString& extra, const QVariantList& extraParams, bool forward, int limit);
     QVariant boundary(bool fromStart, int offset);
 
-    Tdm& dm_;
+    Database& dm_;
     PageSelection selection_;
     QStringList present_; // displayed columns that exist, quoted for the query
     int mytotal_ = 0;

@@ -144,14 +144,14 @@ const std::vector<Index>& indexesOf(Db db) {
     return db == Db::Main ? mainIndexes() : picIndexes();
 }
 
-void createTables(Tdm& dm, Db db) {
+void createTables(Database& dm, Db db) {
     for (const Table& table : standardTables())
         if (table.db == db)
             dm.exec(createTableSql(dm.dialect(), table), {}, db);
     createIndexes(dm, db);
 }
 
-void mainVersion1(Tdm& dm) {
+void mainVersion1(Database& dm) {
     createTables(dm, Db::Main);
     for (const Field& f : deliveredFields())
         dm.exec(QStringLiteral("INSERT INTO ddfiled (fiel_name, fiel_cname, fiel_type, fiel_len, fiel_dec) "
@@ -163,15 +163,15 @@ void mainVersion1(Tdm& dm) {
                 {QString::fromUtf8(level.name), level.points, level.money, level.rate});
 }
 
-void mainVersion2(Tdm& dm) {
+void mainVersion2(Database& dm) {
     dm.exec(QStringLiteral("ALTER TABLE admin ADD COLUMN token %1").arg(dm.dialect().columnType(K::Text)));
 }
 
-void picVersion1(Tdm& dm) {
+void picVersion1(Database& dm) {
     createTables(dm, Db::Pic);
 }
 
-using Step = std::function<void(Tdm&)>;
+using Step = std::function<void(Database&)>;
 
 // steps[i] brings the database from version i to i + 1.
 const std::vector<Step>& steps(Db db) {
@@ -184,14 +184,14 @@ QString partName(Db db) {
     return db == Db::Main ? QStringLiteral("main") : QStringLiteral("pic");
 }
 
-void ensureVersionTable(Tdm& dm, Db db) {
+void ensureVersionTable(Database& dm, Db db) {
     const SqlDialect& d = dm.dialect();
     dm.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (part %2 PRIMARY KEY, version INTEGER NOT NULL)")
                 .arg(d.quote(QString::fromLatin1(kVersionTable)), d.columnType(K::Text)),
             {}, db);
 }
 
-int storedVersion(Tdm& dm, Db db) {
+int storedVersion(Database& dm, Db db) {
     const QVariant v = dm.scalar(
         QStringLiteral("SELECT version FROM %1 WHERE part = ?").arg(QString::fromLatin1(kVersionTable)),
         {partName(db)}, db);
@@ -319,7 +319,7 @@ QString createTableSql(const SqlDialect& dialect, const Table& table) {
         .arg(dialect.quote(QString::fromLatin1(table.name)), columns.join(QStringLiteral(", ")));
 }
 
-void dropIndexes(Tdm& dm, Db db) {
+void dropIndexes(Database& dm, Db db) {
     const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
         dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(indexName(index))), {}, db);
@@ -328,7 +328,7 @@ void dropIndexes(Tdm& dm, Db db) {
             dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
 }
 
-void createIndexes(Tdm& dm, Db db) {
+void createIndexes(Database& dm, Db db) {
     const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
         dm.exec(createIndexSql(d, index), {}, db);
@@ -340,7 +340,7 @@ void createIndexes(Tdm& dm, Db db) {
                     {}, db);
 }
 
-int version(Tdm& dm, Db db) {
+int version(Database& dm, Db db) {
     const QString table = QString::fromLatin1(kVersionTable);
     for (const Row& row : dm.select(dm.dialect().tablesQuery(), {}, db))
         if (row.value(0).toString().compare(table, Qt::CaseInsensitive) == 0)
@@ -348,7 +348,7 @@ int version(Tdm& dm, Db db) {
     return 0;
 }
 
-void upgradeTo(Tdm& dm, Db db, int target) {
+void upgradeTo(Database& dm, Db db, int target) {
     const std::vector<Step>& all = steps(db);
     if (version(dm, db) > int(all.size()))
         throw DbError(
@@ -380,7 +380,7 @@ void upgradeTo(Tdm& dm, Db db, int target) {
     }
 }
 
-void upgrade(Tdm& dm) {
+void upgrade(Database& dm) {
     upgradeTo(dm, Db::Main, kMainVersion);
     upgradeTo(dm, Db::Pic, kPicVersion);
 }

@@ -47,16 +47,16 @@ QString createTableSql(const SqlDialect& dialect, const Table& table);
 // Drops and re-creates the indexes of a database: a bulk load (demo data, a
 // restore) inserts faster without them and builds each index once at the end.
 // Call inside the bulk load's transaction.
-void dropIndexes(Tdm& dm, Db db);
-void createIndexes(Tdm& dm, Db db);
+void dropIndexes(Database& dm, Db db);
+void createIndexes(Database& dm, Db db);
 
 // The schema version of a database; 0 for a new, empty one.
-int version(Tdm& dm, Db db);
+int version(Database& dm, Db db);
 
 // Brings both databases to the current version; throws DbError for a database
 // written by a newer program.
-void upgrade(Tdm& dm);
+void upgrade(Database& dm);
 // Brings one database up to `target` (tests of the migration steps).
-void upgradeTo(Tdm& dm, Db db, int target);
+void upgradeTo(Database& dm, Db db, int target);
 
 } // namespace vd::schema

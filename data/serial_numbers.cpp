@@ -48,7 +48,7 @@ QString serialDatePart(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString nextSerial(Tdm& dm, const Clock& clock, const QString& table, const QString& marker) {
+QString nextSerial(Database& dm, const Clock& clock, const QString& table, const QString& marker) {
     if (!dm.inTransaction())
         throw std::logic_error("serial numbers are taken inside the transaction that writes them");
     if (!isMarker(marker))
@@ -73,15 +73,15 @@ QString nextSerial(Tdm& dm, const Clock& clock, const QString& table, const QStr
     return prefix + QString::number(following(counter));
 }
 
-QString getautonum(Tdm& dm, const Clock& clock) {
+QString getautonum(Database& dm, const Clock& clock) {
     return nextSerial(dm, clock, QStringLiteral("dindang"), QStringLiteral("BH"));
 }
 
-QString getautonumlp(Tdm& dm, const Clock& clock) {
+QString getautonumlp(Database& dm, const Clock& clock) {
     return nextSerial(dm, clock, QStringLiteral("getliping"), QStringLiteral("LP"));
 }
 
-QString getautonumcz(Tdm& dm, const Clock& clock) {
+QString getautonumcz(Database& dm, const Clock& clock) {
     return nextSerial(dm, clock, QStringLiteral("inpay"), QStringLiteral("CZ"));
 }
 

@@ -6,7 +6,7 @@
 namespace vd {
 
 class Clock;
-class Tdm;
+class Database;
 
 // Serial numbers (`lsh`) of sale orders, recharges and redemption orders:
 // today's date as yyyyMMdd, the kind marker and a counter that restarts every
@@ -27,13 +27,13 @@ QString serialDatePart(const QDate& date);
 
 // The next serial number of table `table` with marker `marker` (two
 // upper-case letters) for today.
-QString nextSerial(Tdm& dm, const Clock& clock, const QString& table, const QString& marker);
+QString nextSerial(Database& dm, const Clock& clock, const QString& table, const QString& marker);
 
 // Sale order: `dindang`, "BH".
-QString getautonum(Tdm& dm, const Clock& clock);
+QString getautonum(Database& dm, const Clock& clock);
 // Redemption order: `getliping`, "LP".
-QString getautonumlp(Tdm& dm, const Clock& clock);
+QString getautonumlp(Database& dm, const Clock& clock);
 // Recharge: `inpay`, "CZ".
-QString getautonumcz(Tdm& dm, const Clock& clock);
+QString getautonumcz(Database& dm, const Clock& clock);
 
 } // namespace vd

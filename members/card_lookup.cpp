@@ -10,11 +10,11 @@ QString memberByCardSql() {
     return QStringLiteral("SELECT * FROM member WHERE cardnum = ? ORDER BY id LIMIT 1");
 }
 
-std::optional<Row> findMember(Tdm& dm, const QString& card) {
+std::optional<Row> findMember(Database& dm, const QString& card) {
     return dm.selectOne(memberByCardSql(), {trimmed(card)});
 }
 
-CardLookup lookupCard(Tdm& dm, const QString& typed) {
+CardLookup lookupCard(Database& dm, const QString& typed) {
     CardLookup lookup;
     lookup.card = trimmed(typed);
     if (lookup.card.isEmpty()) {

@@ -7,10 +7,10 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // The member with a card number (trimmed; matched exactly), or nothing.
-std::optional<Row> findMember(Tdm& dm, const QString& card);
+std::optional<Row> findMember(Database& dm, const QString& card);
 // The statement behind findMember(): a search of the `cardnum` index with the
 // card as its one parameter.
 QString memberByCardSql();
@@ -28,6 +28,6 @@ struct CardLookup {
 };
 
 // Looks up a typed card number: blank text, no such member, or the member.
-CardLookup lookupCard(Tdm& dm, const QString& typed);
+CardLookup lookupCard(Database& dm, const QString& typed);
 
 } // namespace vd

@@ -12,7 +12,7 @@
 
 namespace vd {
 
-CardLookupPanel::CardLookupPanel(Tdm& dm, Prompter& prompter, QWidget* parent)
+CardLookupPanel::CardLookupPanel(Database& dm, Prompter& prompter, QWidget* parent)
     : QWidget(parent), dm_(dm), prompter_(prompter) {
     entry_ = new CardEntry(this);
     summary_ = new MemberSummaryBlock(this);
@@ -64,7 +64,7 @@ void CardLookupPanel::sb1Click() {
 }
 
 void CardLookupPanel::re1RightButtonClick() {
-    const auto card = Tmyhissel::pickCard(dm_, prompter_, pickerMode_, this);
+    const auto card = MemberPickerDialog::pickCard(dm_, prompter_, pickerMode_, this);
     if (!card)
         return;
     entry_->setText(*card);

@@ -10,7 +10,7 @@ namespace vd {
 class CardEntry;
 class MemberSummaryBlock;
 class Prompter;
-class Tdm;
+class Database;
 
 // The card entry and the member summary block as one piece, with the lookup
 // behind "查找": a blank card text or an unknown card is told to the operator;
@@ -19,7 +19,7 @@ class Tdm;
 class CardLookupPanel : public QWidget {
     Q_OBJECT
 public:
-    CardLookupPanel(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+    CardLookupPanel(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
     // The picker mode of the button inside the card box (PickFromMembers unless set).
     void setPickerMode(int mode) { pickerMode_ = mode; }
@@ -48,7 +48,7 @@ signals:
     void lookupFailed(const QString& card);
 
 private:
-    Tdm& dm_;
+    Database& dm_;
     Prompter& prompter_;
     CardEntry* entry_ = nullptr;
     MemberSummaryBlock* summary_ = nullptr;

@@ -7,7 +7,7 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // Which list a column dialog sets up.
 enum class ColumnDialogKind {
@@ -38,7 +38,7 @@ public:
 
     // Fills both lists: the chosen items from the item file, and when that is
     // missing or empty the proposed leading items, in table order. DbError.
-    void readenfield(Tdm& dm);
+    void readenfield(Database& dm);
 
     const QStringList& available() const { return available_; }
     const QStringList& chosen() const { return chosen_; }

@@ -26,7 +26,7 @@ QListWidget* listIn(const char* name, const QString& title, QBoxLayout* layout, 
 
 } // namespace
 
-ColumnDialog::ColumnDialog(Tdm& dm, Prompter& prompter, ColumnDialogKind kind, QWidget* parent)
+ColumnDialog::ColumnDialog(Database& dm, Prompter& prompter, ColumnDialogKind kind, QWidget* parent)
     : QDialog(parent), dm_(dm), prompter_(prompter), choice_(kind) {
     setWindowTitle(QStringLiteral("设置显示字段"));
     auto* lists = new QHBoxLayout;
@@ -132,11 +132,11 @@ void ColumnDialog::SpeedButton1Click() {
         accept();
 }
 
-Tmyshowset::Tmyshowset(Tdm& dm, Prompter& prompter, int whatdo, QWidget* parent)
+MemberColumnDialog::MemberColumnDialog(Database& dm, Prompter& prompter, int whatdo, QWidget* parent)
     : ColumnDialog(dm, prompter, whatdo == 2 ? ColumnDialogKind::MemberStatistics : ColumnDialogKind::Members,
                    parent) {}
 
-Tmyshowhisset::Tmyshowhisset(Tdm& dm, Prompter& prompter, QWidget* parent)
+HistoryColumnDialog::HistoryColumnDialog(Database& dm, Prompter& prompter, QWidget* parent)
     : ColumnDialog(dm, prompter, ColumnDialogKind::History, parent) {}
 
 } // namespace vd

@@ -9,7 +9,7 @@ class QListWidget;
 namespace vd {
 
 class Prompter;
-class Tdm;
+class Database;
 
 // The column dialog "设置显示字段": every available column on the left (`rc1`),
 // the chosen ones in display order on the right (`rl`). The opener calls
@@ -24,7 +24,7 @@ public:
     const ColumnChoice& choice() const { return choice_; }
 
 protected:
-    ColumnDialog(Tdm& dm, Prompter& prompter, ColumnDialogKind kind, QWidget* parent);
+    ColumnDialog(Database& dm, Prompter& prompter, ColumnDialogKind kind, QWidget* parent);
 
 private:
     void rc1DblClick();
@@ -35,7 +35,7 @@ private:
     // Shows a refusal, if any, and then the chosen list with the row `selected`.
     void showChosen(const QString& refusal, int selected);
 
-    Tdm& dm_;
+    Database& dm_;
     Prompter& prompter_;
     ColumnChoice choice_;
     QListWidget* rc1_;
@@ -44,17 +44,17 @@ private:
 
 // The column dialog of the member lists: `whatdo` 1 for the member list, 2 for
 // the member registration statistics. Card number and name are fixed.
-class Tmyshowset final : public ColumnDialog {
+class MemberColumnDialog final : public ColumnDialog {
     Q_OBJECT
 public:
-    Tmyshowset(Tdm& dm, Prompter& prompter, int whatdo, QWidget* parent = nullptr);
+    MemberColumnDialog(Database& dm, Prompter& prompter, int whatdo, QWidget* parent = nullptr);
 };
 
 // The column dialog of the consumption history; the serial number is fixed.
-class Tmyshowhisset final : public ColumnDialog {
+class HistoryColumnDialog final : public ColumnDialog {
     Q_OBJECT
 public:
-    Tmyshowhisset(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+    HistoryColumnDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 };
 
 } // namespace vd

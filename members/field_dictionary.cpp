@@ -31,7 +31,7 @@ ExtensionField::Kind ExtensionField::kind() const {
     return Kind::Text;
 }
 
-std::vector<ExtensionField> extensionFields(Tdm& dm, const QString& table) {
+std::vector<ExtensionField> extensionFields(Database& dm, const QString& table) {
     const QStringList columns = dm.columns(table);
     const std::vector<Row> dictionary = dm.select(QStringLiteral("SELECT * FROM ddfiled ORDER BY id"));
     std::vector<ExtensionField> fields;
@@ -56,7 +56,7 @@ std::vector<ExtensionField> extensionFields(Tdm& dm, const QString& table) {
     return fields;
 }
 
-ComboSources ComboSources::read(Tdm& dm) {
+ComboSources ComboSources::read(Database& dm) {
     ComboSources sources;
     for (const Row& row : dm.select(QStringLiteral("SELECT * FROM mycombox ORDER BY id"))) {
         sources.lbname_ << trimmed(row.text(QStringLiteral("lbname")));
@@ -77,9 +77,9 @@ bool ComboSources::has(const QString& column) const {
     return lbname_.contains(trimmed(column), Qt::CaseInsensitive);
 }
 
-QStringList comboValues(Tdm& dm, const QString& table, const QStringList& knownTables) {
+QStringList comboValues(Database& dm, const QString& table, const QStringList& knownTables) {
     QStringList values;
-    if (!Tdm::isIdentifier(table) || !knownTables.contains(table, Qt::CaseInsensitive))
+    if (!Database::isIdentifier(table) || !knownTables.contains(table, Qt::CaseInsensitive))
         return values;
     try {
         const QStringList columns = dm.columns(table);

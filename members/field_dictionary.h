@@ -6,7 +6,7 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // One shop-defined column of a data table (a column whose name begins with U),
 // as the field dictionary `ddfiled` describes it: the `mytt` record of the
@@ -35,13 +35,13 @@ struct ExtensionField {
 // first dictionary row whose trimmed, lower-cased `fiel_name` equals its
 // trimmed, lower-cased name. A length that is not an integer reads 18, a
 // number of decimals that is not one reads 0.
-std::vector<ExtensionField> extensionFields(Tdm& dm, const QString& table);
+std::vector<ExtensionField> extensionFields(Database& dm, const QString& table);
 
 // The drop-down lists of `mycombox`: which column takes its choices from which
 // value table. Rows count in stored order; for a column listed twice the first wins.
 class ComboSources {
 public:
-    static ComboSources read(Tdm& dm);
+    static ComboSources read(Database& dm);
 
     // The value table of a column (compared ignoring letter case); empty when the
     // column has no drop-down list.
@@ -57,6 +57,6 @@ private:
 // when it has no `name`, row by row in stored order. A table that is not among
 // `knownTables`, or whose name is not a plain identifier, offers nothing, and so
 // does one that cannot be read.
-QStringList comboValues(Tdm& dm, const QString& table, const QStringList& knownTables);
+QStringList comboValues(Database& dm, const QString& table, const QStringList& knownTables);
 
 } // namespace vd

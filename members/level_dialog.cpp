@@ -56,19 +56,19 @@ QWidget* withHint(QWidget* field, const QString& hint) {
 
 } // namespace
 
-Tmymemdenji::Tmymemdenji(Tdm& dm, Prompter& prompter, QWidget* parent)
+LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     : QDialog(parent), prompter_(prompter), editor_(dm) {
     setWindowTitle(QStringLiteral("会员等级设置"));
 
     auto* bar = new QToolBar(this);
     connect(toolButton(bar, QStringLiteral("tb1"), QStringLiteral("新增等级")), &QToolButton::clicked, this,
-            &Tmymemdenji::tb1Click);
+            &LevelDialog::tb1Click);
     connect(toolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息")),
-            &QToolButton::clicked, this, &Tmymemdenji::ToolButton2Click);
+            &QToolButton::clicked, this, &LevelDialog::ToolButton2Click);
     connect(toolButton(bar, QStringLiteral("ToolButton3"), QStringLiteral("修改选定行信息")),
-            &QToolButton::clicked, this, &Tmymemdenji::ToolButton3Click);
+            &QToolButton::clicked, this, &LevelDialog::ToolButton3Click);
     connect(toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("删除选定行信息")),
-            &QToolButton::clicked, this, &Tmymemdenji::ToolButton1Click);
+            &QToolButton::clicked, this, &LevelDialog::ToolButton1Click);
 
     auto* group = new QGroupBox(QStringLiteral("增加/修改会员等级"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -88,7 +88,7 @@ Tmymemdenji::Tmymemdenji(Tdm& dm, Prompter& prompter, QWidget* parent)
     form->addRow(QStringLiteral("折扣比例："),
                  withHint(re3, QStringLiteral("（折扣率0.9表示打9折，1表示不打折)")));
     form->addRow(QString(), sb1);
-    connect(sb1, &QPushButton::clicked, this, &Tmymemdenji::sb1Click);
+    connect(sb1, &QPushButton::clicked, this, &LevelDialog::sb1Click);
 
     ag1 = numberedGrid(this, QStringLiteral("ag1"),
                        {QStringLiteral("序号"), QStringLiteral("等级名称"), QStringLiteral("所需积分"),
@@ -102,7 +102,7 @@ Tmymemdenji::Tmymemdenji(Tdm& dm, Prompter& prompter, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-template <typename Step> bool Tmymemdenji::guarded(Step step) {
+template <typename Step> bool LevelDialog::guarded(Step step) {
     try {
         step();
         return true;
@@ -112,18 +112,18 @@ template <typename Step> bool Tmymemdenji::guarded(Step step) {
     }
 }
 
-void Tmymemdenji::myini() {
+void LevelDialog::myini() {
     Edit1->setEnabled(true);
     showInput(editor_.myini());
     sb1->hide();
 }
 
-void Tmymemdenji::listall() {
+void LevelDialog::listall() {
     guarded([this] { editor_.listall(); });
     fillGrid();
 }
 
-void Tmymemdenji::fillGrid() {
+void LevelDialog::fillGrid() {
     std::vector<QStringList> lines;
     for (const Level& level : editor_.levels())
         lines.push_back({level.jibie, plainNumber(level.n1), plainNumber(level.n2), plainNumber(level.n3)});
@@ -133,22 +133,22 @@ void Tmymemdenji::fillGrid() {
         ag1->setRowCount(1);
 }
 
-LevelInput Tmymemdenji::input() const {
+LevelInput LevelDialog::input() const {
     return {Edit1->text(), re1->value(), re2->value(), re3->value()};
 }
 
-void Tmymemdenji::showInput(const LevelInput& input) {
+void LevelDialog::showInput(const LevelInput& input) {
     Edit1->setText(input.name);
     re1->setValue(input.n1);
     re2->setValue(input.n2);
     re3->setValue(input.n3);
 }
 
-void Tmymemdenji::tb1Click() {
+void LevelDialog::tb1Click() {
     myini();
 }
 
-void Tmymemdenji::ToolButton3Click() {
+void LevelDialog::ToolButton3Click() {
     LevelInput selected;
     const LevelOutcome outcome = editor_.selectForChange(ag1->currentRow(), selected);
     if (!outcome.passed) {
@@ -160,7 +160,7 @@ void Tmymemdenji::ToolButton3Click() {
     sb1->show();
 }
 
-bool Tmymemdenji::save() {
+bool LevelDialog::save() {
     LevelOutcome outcome;
     if (!guarded([&] { outcome = editor_.save(input()); }))
         return false;
@@ -179,16 +179,16 @@ bool Tmymemdenji::save() {
     return outcome.passed;
 }
 
-void Tmymemdenji::ToolButton2Click() {
+void LevelDialog::ToolButton2Click() {
     save();
 }
 
-void Tmymemdenji::sb1Click() {
+void LevelDialog::sb1Click() {
     if (save())
         sb1->hide();
 }
 
-void Tmymemdenji::ToolButton1Click() {
+void LevelDialog::ToolButton1Click() {
     const int row = ag1->currentRow();
     if (const QString refusal = editor_.deleteRefusal(row); !refusal.isEmpty()) {
         prompter_.warn(refusal);

@@ -12,15 +12,15 @@ class QTableWidget;
 namespace vd {
 
 class Prompter;
-class Tdm;
+class Database;
 
 // The member level dialog "会员等级设置": a grid of the levels and an editor that
 // adds a level or changes the selected one. The opener calls myini() and
 // listall() before exec(). The rules live in LevelEditor.
-class Tmymemdenji : public QDialog {
+class LevelDialog : public QDialog {
     Q_OBJECT
 public:
-    Tmymemdenji(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+    LevelDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
     // New mode with an empty name and the default numbers.
     void myini();

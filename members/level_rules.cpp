@@ -31,7 +31,7 @@ QString numberRefusal(const LevelInput& input) {
 
 } // namespace
 
-LevelEditor::LevelEditor(Tdm& dm) : dm_(dm) {}
+LevelEditor::LevelEditor(Database& dm) : dm_(dm) {}
 
 void LevelEditor::listall() {
     levels_ = readLevels(dm_);

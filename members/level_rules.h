@@ -7,7 +7,7 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // What the level editor holds: the typed name and the three numbers.
 struct LevelInput {
@@ -39,7 +39,7 @@ class LevelEditor {
 public:
     enum Mode { New = 1, Change = 2 };
 
-    explicit LevelEditor(Tdm& dm);
+    explicit LevelEditor(Database& dm);
 
     int whatdo() const { return whatdo_; }
     const QString& myold() const { return myold_; }
@@ -69,7 +69,7 @@ private:
     bool isDuplicate(const QString& name) const;
     LevelOutcome rename(const QString& name, const LevelInput& input);
 
-    Tdm& dm_;
+    Database& dm_;
     std::vector<Level> levels_;
     int whatdo_ = New;
     QString myold_;

@@ -7,39 +7,39 @@ namespace vd {
 
 namespace {
 
-std::optional<Row> levelByName(Tdm& dm, const QString& level) {
+std::optional<Row> levelByName(Database& dm, const QString& level) {
     return dm.selectOne(QStringLiteral("SELECT n2, n3 FROM memdenji WHERE jibie = ? ORDER BY id LIMIT 1"),
                         {trimmed(level)});
 }
 
 } // namespace
 
-std::vector<Level> readLevels(Tdm& dm) {
+std::vector<Level> readLevels(Database& dm) {
     std::vector<Level> levels;
     for (const Row& row : dm.select(QStringLiteral("SELECT id, jibie, n1, n2, n3 FROM memdenji ORDER BY id")))
         levels.push_back({row.integer("id"), row.text("jibie"), row.num("n1"), row.num("n2"), row.num("n3")});
     return levels;
 }
 
-QStringList levelNames(Tdm& dm) {
+QStringList levelNames(Database& dm) {
     QStringList names;
     for (const Row& row : dm.select(QStringLiteral("SELECT jibie FROM memdenji ORDER BY id")))
         names << row.text("jibie");
     return names;
 }
 
-QString getjibie(Tdm& dm, double points) {
+QString getjibie(Database& dm, double points) {
     const auto row = dm.selectOne(
         QStringLiteral("SELECT jibie FROM memdenji WHERE n1 <= ? ORDER BY n1 DESC, id LIMIT 1"), {points});
     return row ? row->text("jibie") : QString();
 }
 
-double getdiscount(Tdm& dm, const QString& level) {
+double getdiscount(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
     return row ? row->num("n3", 1.0) : 1.0;
 }
 
-double getbili(Tdm& dm, const QString& level) {
+double getbili(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
     const double ratio = row ? row->num("n2", 1.0) : 1.0;
     return ratio > 0 ? ratio : 1.0;

@@ -7,7 +7,7 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // A member level, one row of `memdenji`. Members refer to it by name in
 // `member.memdeji`.
@@ -21,23 +21,23 @@ struct Level {
 
 // Every level in stored order. Empty numbers read 0, so that a damaged row shows
 // as such and is refused when saved again.
-std::vector<Level> readLevels(Tdm& dm);
+std::vector<Level> readLevels(Database& dm);
 
 // The level names in stored order, for the member form's drop-down.
-QStringList levelNames(Tdm& dm);
+QStringList levelNames(Database& dm);
 
 // The level a points total qualifies for: the one with the highest threshold not
 // above the points (the first stored of equal thresholds); empty when every level
 // needs more points or there is none.
-QString getjibie(Tdm& dm, double points);
+QString getjibie(Database& dm, double points);
 
 // The discount factor of a level (name trimmed); 1 when the level is unknown or
 // its factor is empty.
-double getdiscount(Tdm& dm, const QString& level);
+double getdiscount(Database& dm, const QString& level);
 
 // The consumption that earns one point at a level (name trimmed); 1 when the
 // level is unknown or its ratio is empty or not above 0, so that a sale never
 // divides by zero.
-double getbili(Tdm& dm, const QString& level);
+double getbili(Database& dm, const QString& level);
 
 } // namespace vd

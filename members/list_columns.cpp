@@ -20,7 +20,7 @@ struct Dictionary {
     }
 };
 
-Dictionary readDictionary(Tdm& dm) {
+Dictionary readDictionary(Database& dm) {
     Dictionary dictionary;
     for (const Row& row :
          dm.select(QStringLiteral("SELECT fiel_name, fiel_cname, fiel_type FROM ddfiled ORDER BY id")))
@@ -32,7 +32,7 @@ Dictionary readDictionary(Tdm& dm) {
 
 } // namespace
 
-std::vector<DescribedColumn> describedColumns(Tdm& dm, const QString& table) {
+std::vector<DescribedColumn> describedColumns(Database& dm, const QString& table) {
     const Dictionary dictionary = readDictionary(dm);
     const QStringList names = dm.columns(table);
     std::vector<DescribedColumn> described;
@@ -44,13 +44,13 @@ std::vector<DescribedColumn> describedColumns(Tdm& dm, const QString& table) {
     return described;
 }
 
-std::vector<DescribedColumn> readListColumns(Tdm& dm, settings::DisplayedColumns::List list,
+std::vector<DescribedColumn> readListColumns(Database& dm, settings::DisplayedColumns::List list,
                                              const QString& table) {
     const Dictionary dictionary = readDictionary(dm);
     const QStringList existing = dm.columns(table);
     std::vector<DescribedColumn> columns;
     for (const QString& name : settings::DisplayedColumns::columns(list)) {
-        if (!Tdm::isIdentifier(name) || !existing.contains(name, Qt::CaseInsensitive))
+        if (!Database::isIdentifier(name) || !existing.contains(name, Qt::CaseInsensitive))
             continue;
         const auto row = dictionary.find(name);
         columns.push_back({name, row ? row->caption : QString(), row ? row->type : QString()});

@@ -5,7 +5,7 @@
 
 namespace vd {
 
-void deleteMember(Tdm& dm, const QString& cardnum) {
+void deleteMember(Database& dm, const QString& cardnum) {
     const QString card = trimmed(cardnum);
     Transaction main(dm, Db::Main);
     Transaction pictures(dm, Db::Pic);

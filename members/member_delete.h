@@ -4,7 +4,7 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // Removes a member with everything recorded under its card number: the member
 // row, its photo (`mempic`), its sale orders (`dindang`) with their lines
@@ -23,6 +23,6 @@ class Tdm;
 // the same card number would inherit.
 //
 // DbError on failure.
-void deleteMember(Tdm& dm, const QString& cardnum);
+void deleteMember(Database& dm, const QString& cardnum);
 
 } // namespace vd

@@ -23,21 +23,21 @@
 
 namespace vd {
 
-Tmyaddmenber::Tmyaddmenber(Tdm& dm, Prompter& prompter, const Clock& clock, QWidget* parent)
+MemberFormDialog::MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent)
     : QDialog(parent), dm_(dm), prompter_(prompter), clock_(clock),
       links_(standardMemberFormLinks(dm, prompter)) {
-    setObjectName(QStringLiteral("Tmyaddmenber"));
+    setObjectName(QStringLiteral("MemberFormDialog"));
     buildUi();
 }
 
-Tmyaddmenber::~Tmyaddmenber() = default;
+MemberFormDialog::~MemberFormDialog() = default;
 
-void Tmyaddmenber::reject() {
+void MemberFormDialog::reject() {
     if (isWindow())
         QDialog::reject();
 }
 
-void Tmyaddmenber::myiniform() {
+void MemberFormDialog::myiniform() {
     try {
         sc1->setFrameShape(QFrame::NoFrame);
         extension->clearFields();
@@ -55,12 +55,12 @@ void Tmyaddmenber::myiniform() {
     setViewOnly(whatdo_ == kViewMember || whatdo_ == kViewMemberOnly);
 }
 
-void Tmyaddmenber::readhead(const QString& mytablename) {
+void MemberFormDialog::readhead(const QString& mytablename) {
     mytt_ = extensionFields(dm_, mytablename);
     createhead(sc1, {});
 }
 
-void Tmyaddmenber::createhead(QScrollArea* gb3, const QString&) {
+void MemberFormDialog::createhead(QScrollArea* gb3, const QString&) {
     auto* panel = qobject_cast<ExtensionPanel*>(gb3->widget());
     const QStringList tables = dm_.gettable();
     const ComboSources combos = ComboSources::read(dm_);
@@ -77,28 +77,28 @@ void Tmyaddmenber::createhead(QScrollArea* gb3, const QString&) {
     setWindowTitle(whatdo_ == kAddMember ? QStringLiteral("新增会员") : QStringLiteral("修改会员资料"));
 }
 
-void Tmyaddmenber::setini() {
+void MemberFormDialog::setini() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         edit->clear();
     Memo1->clear();
     extension->setini();
 }
 
-void Tmyaddmenber::readmemdenji() {
+void MemberFormDialog::readmemdenji() {
     cb1->clear();
     cb1->addItems(links_.levelNames());
     cb1->setCurrentIndex(-1);
 }
 
-bool Tmyaddmenber::enemptypass() const {
+bool MemberFormDialog::enemptypass() const {
     return settings::SystemParameters::passempty();
 }
 
-int Tmyaddmenber::getaddfen() const {
+int MemberFormDialog::getaddfen() const {
     return settings::SystemParameters::getnum();
 }
 
-bool Tmyaddmenber::readdate(const QString& cardnum) {
+bool MemberFormDialog::readdate(const QString& cardnum) {
     std::optional<Row> found;
     try {
         found = MemberStore(dm_, clock_).find(trimmed(cardnum));
@@ -151,7 +151,7 @@ bool Tmyaddmenber::readdate(const QString& cardnum) {
     return true;
 }
 
-void Tmyaddmenber::readimgfordb(const QString& id) {
+void MemberFormDialog::readimgfordb(const QString& id) {
     try {
         const QByteArray bytes = MemberStore(dm_, clock_).photo(id);
         if (!bytes.isEmpty() && !photoImage(bytes).isNull())
@@ -161,17 +161,17 @@ void Tmyaddmenber::readimgfordb(const QString& id) {
     }
 }
 
-void Tmyaddmenber::showPhoto(const QByteArray& jpeg) {
+void MemberFormDialog::showPhoto(const QByteArray& jpeg) {
     photo_ = jpeg;
     Image1->setPixmap(QPixmap::fromImage(photoImage(jpeg)));
 }
 
-void Tmyaddmenber::clearPhoto() {
+void MemberFormDialog::clearPhoto() {
     photo_.reset();
     Image1->clear();
 }
 
-MemberDraft Tmyaddmenber::draft() const {
+MemberDraft MemberFormDialog::draft() const {
     MemberDraft d;
     d.cardnum = Edit1->text();
     d.name = Edit2->text();
@@ -195,11 +195,11 @@ MemberDraft Tmyaddmenber::draft() const {
     return d;
 }
 
-void Tmyaddmenber::tb1Click() {
+void MemberFormDialog::tb1Click() {
     setini();
 }
 
-void Tmyaddmenber::ToolButton2Click() {
+void MemberFormDialog::ToolButton2Click() {
     const MemberDraft current = draft();
     if (const auto refusal = checkSave(whatdo_, current, enemptypass())) {
         prompter_.warn(refusal->text);
@@ -232,7 +232,7 @@ void Tmyaddmenber::ToolButton2Click() {
     }
 }
 
-void Tmyaddmenber::ToolButton3Click() {
+void MemberFormDialog::ToolButton3Click() {
     clearPhoto();
     const QString path = prompter_.openFile(QStringLiteral("截入会员相片"), {}, photoFileFilter());
     if (path.isEmpty())
@@ -243,7 +243,7 @@ void Tmyaddmenber::ToolButton3Click() {
         prompter_.warn(QStringLiteral("无法读取该相片文件"));
 }
 
-void Tmyaddmenber::cb3Change() {
+void MemberFormDialog::cb3Change() {
     const QString day = cb4->currentText();
     const QStringList items = dayItems(cb3->currentText());
     cb4->clear();
@@ -251,12 +251,12 @@ void Tmyaddmenber::cb3Change() {
     cb4->setCurrentText(items.contains(day) ? day : QStringLiteral("-"));
 }
 
-void Tmyaddmenber::levelLinkClick() {
+void MemberFormDialog::levelLinkClick() {
     if (links_.editLevels)
         links_.editLevels(this);
 }
 
-void Tmyaddmenber::findLinkClick() {
+void MemberFormDialog::findLinkClick() {
     if (!links_.pickMember)
         return;
     if (const auto card = links_.pickMember(this))

@@ -26,13 +26,13 @@ class Clock;
 class ExtensionPanel;
 class LinkLabel;
 class Prompter;
-class Tdm;
+class Database;
 
 // The member card form: adds members (a tab that stays open for the next
 // one), changes a member, or shows one read-only. The opener sets the mode,
 // prepares the form and, except when adding, reads the member:
 //
-//   Tmyaddmenber form(dm, prompter, clock, parent);
+//   MemberFormDialog form(dm, prompter, clock, parent);
 //   form.setWhatdo(kChangeMember);
 //   form.myiniform();
 //   if (form.readdate(card))
@@ -41,11 +41,11 @@ class Tdm;
 // In the view modes every input is read-only and saving is refused with the
 // mode's message. Database failures are shown with their own text and abandon
 // the action.
-class Tmyaddmenber : public QDialog {
+class MemberFormDialog : public QDialog {
     Q_OBJECT
 public:
-    Tmyaddmenber(Tdm& dm, Prompter& prompter, const Clock& clock, QWidget* parent = nullptr);
-    ~Tmyaddmenber() override;
+    MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent = nullptr);
+    ~MemberFormDialog() override;
 
     int whatdo() const { return whatdo_; }
     // One of kAddMember, kChangeMember, kViewMember, kViewMemberOnly; set before myiniform.
@@ -102,7 +102,7 @@ private:
     void showPhoto(const QByteArray& jpeg);
     void clearPhoto();
 
-    Tdm& dm_;
+    Database& dm_;
     Prompter& prompter_;
     const Clock& clock_;
     MemberFormLinks links_;

@@ -8,11 +8,11 @@
 
 namespace vd {
 
-MemberFormLinks standardMemberFormLinks(Tdm& dm, Prompter& prompter) {
+MemberFormLinks standardMemberFormLinks(Database& dm, Prompter& prompter) {
     MemberFormLinks links;
     links.levelNames = [&dm] { return levelNames(dm); };
     links.editLevels = [&dm, &prompter](QWidget* parent) {
-        Tmymemdenji dialog(dm, prompter, parent);
+        LevelDialog dialog(dm, prompter, parent);
         dialog.myini();
         dialog.listall();
         dialog.exec();
@@ -23,7 +23,7 @@ MemberFormLinks standardMemberFormLinks(Tdm& dm, Prompter& prompter) {
         const QWidget* main = parent->window();
         if (main->parentWidget())
             main = main->parentWidget()->window();
-        return Tmyhissel::pickCard(dm, prompter, FindMember, parent, main);
+        return MemberPickerDialog::pickCard(dm, prompter, FindMember, parent, main);
     };
     return links;
 }

@@ -10,7 +10,7 @@ class QWidget;
 namespace vd {
 
 class Prompter;
-class Tdm;
+class Database;
 
 // What the member form takes from the level and picker screens. The standard
 // set uses the real ones; tests put in their own.
@@ -24,6 +24,6 @@ struct MemberFormLinks {
     std::function<std::optional<QString>(QWidget* parent)> pickMember;
 };
 
-MemberFormLinks standardMemberFormLinks(Tdm& dm, Prompter& prompter);
+MemberFormLinks standardMemberFormLinks(Database& dm, Prompter& prompter);
 
 } // namespace vd

@@ -97,7 +97,7 @@ QStringList numbers(int from, int to) {
 
 } // namespace
 
-void Tmyaddmenber::buildUi() {
+void MemberFormDialog::buildUi() {
     auto* root = new QVBoxLayout(this);
     root->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -208,15 +208,15 @@ void Tmyaddmenber::buildUi() {
     pc1->addTab(Memo1, QStringLiteral("会员备注"));
     root->addWidget(pc1);
 
-    connect(tb1, &QToolButton::clicked, this, &Tmyaddmenber::tb1Click);
-    connect(ToolButton2, &QToolButton::clicked, this, &Tmyaddmenber::ToolButton2Click);
-    connect(ToolButton3, &QToolButton::clicked, this, &Tmyaddmenber::ToolButton3Click);
-    connect(cb3, &QComboBox::currentIndexChanged, this, &Tmyaddmenber::cb3Change);
-    connect(levelLink, &LinkLabel::clicked, this, &Tmyaddmenber::levelLinkClick);
-    connect(findLink, &LinkLabel::clicked, this, &Tmyaddmenber::findLinkClick);
+    connect(tb1, &QToolButton::clicked, this, &MemberFormDialog::tb1Click);
+    connect(ToolButton2, &QToolButton::clicked, this, &MemberFormDialog::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, this, &MemberFormDialog::ToolButton3Click);
+    connect(cb3, &QComboBox::currentIndexChanged, this, &MemberFormDialog::cb3Change);
+    connect(levelLink, &LinkLabel::clicked, this, &MemberFormDialog::levelLinkClick);
+    connect(findLink, &LinkLabel::clicked, this, &MemberFormDialog::findLinkClick);
 }
 
-void Tmyaddmenber::setViewOnly(bool viewOnly) {
+void MemberFormDialog::setViewOnly(bool viewOnly) {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         edit->setReadOnly(viewOnly);
     for (QWidget* widget : std::initializer_list<QWidget*>{cb1, cb2, cb3, cb4, ComboBox5, CheckBox1,

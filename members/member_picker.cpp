@@ -19,7 +19,7 @@
 
 namespace vd {
 
-Tmyhissel::Tmyhissel(Tdm& dm, Prompter& prompter, QWidget* parent)
+MemberPickerDialog::MemberPickerDialog(Database& dm, Prompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::Tool), dm_(dm), prompter_(prompter) {
     auto* group = new QGroupBox(QStringLiteral("请输入要查找会员姓名的拼音首字"), this);
     Edit1 = new QLineEdit(group);
@@ -49,18 +49,18 @@ Tmyhissel::Tmyhissel(Tdm& dm, Prompter& prompter, QWidget* parent)
     layout->addWidget(status);
     resize(518, 276);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &Tmyhissel::Edit1Change);
+    connect(Edit1, &QLineEdit::textChanged, this, &MemberPickerDialog::Edit1Change);
     connect(ag1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ag1DblClickCell(row); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     sethead(whatdo);
 }
 
-void Tmyhissel::sethead(int mode) {
+void MemberPickerDialog::sethead(int mode) {
     whatdo = mode;
     setWindowTitle(mode == FindMember ? QStringLiteral("会员查找") : QStringLiteral("最近交易会员"));
 }
 
-void Tmyhissel::listdate() {
+void MemberPickerDialog::listdate() {
     try {
         showLines(recentOrders(dm_));
     } catch (const DbError& error) {
@@ -68,7 +68,7 @@ void Tmyhissel::listdate() {
     }
 }
 
-void Tmyhissel::Edit1Change(const QString& text) {
+void MemberPickerDialog::Edit1Change(const QString& text) {
     // An empty search box keeps the last results.
     if (trimmed(text).isEmpty())
         return;
@@ -79,7 +79,7 @@ void Tmyhissel::Edit1Change(const QString& text) {
     }
 }
 
-void Tmyhissel::showLines(const std::vector<PickerRow>& lines) {
+void MemberPickerDialog::showLines(const std::vector<PickerRow>& lines) {
     std::vector<QStringList> cells;
     cells.reserve(lines.size());
     for (const PickerRow& line : lines)
@@ -87,7 +87,7 @@ void Tmyhissel::showLines(const std::vector<PickerRow>& lines) {
     showNumbered(*ag1, cells);
 }
 
-void Tmyhissel::ag1DblClickCell(int row) {
+void MemberPickerDialog::ag1DblClickCell(int row) {
     const QTableWidgetItem* cell = ag1->item(row, 1);
     const QString card = cell ? trimmed(cell->text()) : QString();
     if (card.isEmpty())
@@ -96,7 +96,7 @@ void Tmyhissel::ag1DblClickCell(int row) {
     accept();
 }
 
-void Tmyhissel::placeAtCursor() {
+void MemberPickerDialog::placeAtCursor() {
     const QPoint pointer = QCursor::pos();
     QRect frame(pointer + QPoint(5, 0), frameGeometry().size());
     if (const QScreen* screen = QGuiApplication::screenAt(pointer)) {
@@ -114,16 +114,16 @@ void Tmyhissel::placeAtCursor() {
     move(frame.topLeft());
 }
 
-void Tmyhissel::centreOn(const QWidget* widget) {
+void MemberPickerDialog::centreOn(const QWidget* widget) {
     const QRect target = widget->window()->frameGeometry();
     QRect frame(QPoint(), frameGeometry().size());
     frame.moveCenter(target.center());
     move(frame.topLeft());
 }
 
-std::optional<QString> Tmyhissel::pickCard(Tdm& dm, Prompter& prompter, int mode, QWidget* parent,
-                                           const QWidget* centredOn) {
-    Tmyhissel picker(dm, prompter, parent);
+std::optional<QString> MemberPickerDialog::pickCard(Database& dm, Prompter& prompter, int mode,
+                                                    QWidget* parent, const QWidget* centredOn) {
+    MemberPickerDialog picker(dm, prompter, parent);
     picker.sethead(mode);
     picker.listdate();
     if (centredOn)

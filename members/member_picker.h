@@ -11,17 +11,17 @@ class QTableWidget;
 namespace vd {
 
 class Prompter;
-class Tdm;
+class Database;
 
 // The member picker: lists the members of the ten most recent sale orders and
 // searches by pinyin initials; a double click on a line picks its card number.
 // The caller sets `whatdo` (see PickerMode), calls sethead() and listdate(),
 // places it and runs exec(); result() holds the card after Accepted.
 // pickCard() does all of that.
-class Tmyhissel : public QDialog {
+class MemberPickerDialog : public QDialog {
     Q_OBJECT
 public:
-    Tmyhissel(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+    MemberPickerDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
     int whatdo = PickFromMembers;
 
@@ -40,7 +40,7 @@ public:
 
     // Opens the picker in `mode` and returns the picked card number, or nothing
     // when it was closed. Placed at the mouse pointer unless `centredOn` is given.
-    static std::optional<QString> pickCard(Tdm& dm, Prompter& prompter, int mode, QWidget* parent,
+    static std::optional<QString> pickCard(Database& dm, Prompter& prompter, int mode, QWidget* parent,
                                            const QWidget* centredOn = nullptr);
 
 private:
@@ -48,7 +48,7 @@ private:
     void ag1DblClickCell(int row);
     void showLines(const std::vector<PickerRow>& lines);
 
-    Tdm& dm_;
+    Database& dm_;
     Prompter& prompter_;
     QString result_;
     QLineEdit* Edit1 = nullptr;

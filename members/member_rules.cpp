@@ -1,7 +1,7 @@
 #include "members/member_rules.h"
 
 #include "util/codepage.h"
-#include "util/mydes.h"
+#include "util/des_cipher.h"
 #include "util/values.h"
 
 #include <cmath>
@@ -100,7 +100,7 @@ QStringList dayItems(const QString& month) {
 QString cardPassword(const QString& stored, const QString& passwordKey) {
     if (trimmed(stored).isEmpty())
         return {};
-    Tmydes cipher;
+    DesCipher cipher;
     return fromAnsi(cipher.DecryStrHex(trimmed(stored), toAnsi(passwordKey)));
 }
 

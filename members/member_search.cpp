@@ -85,7 +85,7 @@ PageSelection everyone(const QStringList& columns) {
     return memberSelection(columns, {}, {});
 }
 
-std::vector<Node> levelNodes(Tdm& dm) {
+std::vector<Node> levelNodes(Database& dm) {
     QHash<QString, int> counts;
     for (const Row& row :
          dm.select(QStringLiteral("SELECT memdeji, count(*) AS n FROM member GROUP BY memdeji")))
@@ -98,7 +98,7 @@ std::vector<Node> levelNodes(Tdm& dm) {
     return nodes;
 }
 
-std::vector<Node> statusNodes(Tdm& dm) {
+std::vector<Node> statusNodes(Database& dm) {
     QHash<qint64, int> counts;
     for (const Row& row : dm.select(QStringLiteral("SELECT statu, count(*) AS n FROM member GROUP BY statu")))
         if (!row.isNull(QStringLiteral("statu")))

@@ -9,7 +9,7 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // The selections of the member list: by level, by card status, a search, or
 // everyone. Each is a PageSelection over `member` showing `columns` (names the
@@ -50,9 +50,9 @@ struct Node {
     int count = 0;
 };
 // One node per `memdenji` row (its trimmed `jibie`, stored order).
-std::vector<Node> levelNodes(Tdm& dm);
+std::vector<Node> levelNodes(Database& dm);
 // The three status nodes.
-std::vector<Node> statusNodes(Tdm& dm);
+std::vector<Node> statusNodes(Database& dm);
 
 } // namespace member_search
 } // namespace vd

@@ -13,7 +13,7 @@ constexpr int kChangedMark = 0;
 
 } // namespace
 
-MemberStore::MemberStore(Tdm& dm, const Clock& clock) : dm_(dm), clock_(clock) {}
+MemberStore::MemberStore(Database& dm, const Clock& clock) : dm_(dm), clock_(clock) {}
 
 QString MemberStore::referralNote(const QString& cardnum, const QString& name) {
     return QStringLiteral("推荐会员") + cardnum + QStringLiteral("姓名:") + name +

@@ -10,7 +10,7 @@
 namespace vd {
 
 class Clock;
-class Tdm;
+class Database;
 
 // Reads and writes members for the member form. Every save is one transaction
 // over the member row, the referrer's points and their history row. The photo
@@ -23,7 +23,7 @@ class Tdm;
 // Failures throw DbError.
 class MemberStore {
 public:
-    MemberStore(Tdm& dm, const Clock& clock);
+    MemberStore(Database& dm, const Clock& clock);
 
     enum class Outcome { Saved, DuplicateCard, NotFound };
 
@@ -53,7 +53,7 @@ private:
     void storePhoto(const QString& cardnum, const QByteArray& jpeg);
     void creditReferrer(const MemberValues& member, int points);
 
-    Tdm& dm_;
+    Database& dm_;
     const Clock& clock_;
 };
 

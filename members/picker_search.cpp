@@ -31,7 +31,7 @@ QString likePrefixPattern(const QString& text) {
     return pattern + QLatin1Char('%');
 }
 
-std::vector<PickerRow> recentOrders(Tdm& dm, int count) {
+std::vector<PickerRow> recentOrders(Database& dm, int count) {
     std::vector<PickerRow> lines;
     for (const Row& row : dm.select(QStringLiteral("SELECT cardnum, memname, xflx, buytime FROM dindang "
                                                    "ORDER BY id DESC LIMIT ?"),
@@ -40,7 +40,7 @@ std::vector<PickerRow> recentOrders(Tdm& dm, int count) {
     return lines;
 }
 
-std::vector<PickerRow> searchInitials(Tdm& dm, int mode, const QString& typed) {
+std::vector<PickerRow> searchInitials(Database& dm, int mode, const QString& typed) {
     // lower() on both sides: the same folding on SQLite and PostgreSQL.
     const Params pattern{likePrefixPattern(trimmed(typed))};
     std::vector<PickerRow> lines;

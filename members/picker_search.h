@@ -5,7 +5,7 @@
 
 namespace vd {
 
-class Tdm;
+class Database;
 
 // One line of the member picker.
 struct PickerRow {
@@ -23,12 +23,12 @@ enum PickerMode {
 };
 
 // The members of the most recent sale orders, newest first, one line per order.
-std::vector<PickerRow> recentOrders(Tdm& dm, int count = 10);
+std::vector<PickerRow> recentOrders(Database& dm, int count = 10);
 
 // Every sale order (mode 1) or member (modes 2 and 3) whose pinyin initials
 // start with `typed` (trimmed), ignoring letter case. The text is matched
 // literally: "%" and "_" are not wildcards.
-std::vector<PickerRow> searchInitials(Tdm& dm, int mode, const QString& typed);
+std::vector<PickerRow> searchInitials(Database& dm, int mode, const QString& typed);
 
 // A LIKE pattern, with ESCAPE '\', that matches texts starting with `text`.
 QString likePrefixPattern(const QString& text);

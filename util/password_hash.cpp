@@ -1,6 +1,6 @@
 #include "password_hash.h"
 
-#include "util/mydes.h"
+#include "util/des_cipher.h"
 #include "util/values.h"
 
 #include <QByteArray>

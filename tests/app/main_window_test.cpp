@@ -1,9 +1,9 @@
 #include "app/commands.h"
 #include "app/embed_panel.h"
+#include "app/main_window.h"
 #include "app/menu_page.h"
 #include "app/module_host.h"
 #include "app/side_bar.h"
-#include "app/tform1.h"
 #include "shell_fixture.h"
 
 #include <QAction>
@@ -30,7 +30,7 @@ Session administrator() {
     Session s;
     s.pubuser = QStringLiteral("admin");
     s.administrator = true;
-    s.mypub = Tpubdo::all();
+    s.mypub = Rights::all();
     return s;
 }
 
@@ -71,7 +71,7 @@ TEST(Commands, IdsAreTrimmedAndCaseInsensitive) {
 }
 
 TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
-    TForm1 window(services);
+    MainWindow window(services);
     window.setSession(userWith({5}));
     window.loadleft();
     const QString page = leftPage();
@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
 }
 
 TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
-    TForm1 window(services);
+    MainWindow window(services);
     window.setSession(userWith({}));
     SideBar* mb1 = window.mb1();
     EXPECT_TRUE(mb1->button(0, 3)->isHidden()); // 数据库清理
@@ -100,13 +100,13 @@ TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
                 hiddenItems << item->text();
     EXPECT_EQ(hiddenItems, QStringList({"数据备份＆恢复", "会员信息扩展"}));
 
-    TForm1 full(services);
+    MainWindow full(services);
     full.setSession(administrator());
     EXPECT_FALSE(full.mb1()->button(0, 3)->isHidden());
 }
 
 TEST_F(MainWindowTest, CraftedLinkWithoutTheRightIsRefused) {
-    TForm1 window(services);
+    MainWindow window(services);
     window.setSession(userWith({}));
     window.dosub1(QStringLiteral("button1"));
     EXPECT_EQ(prompter.texts(), QStringList{"您没有权限操作本项目哦，如需操作请联系系统管理员"});
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, CraftedLinkWithoutTheRightIsRefused) {
 }
 
 TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {
-    TForm1 window(services);
+    MainWindow window(services);
     window.setSession(userWith({}));
     window.dosub1(QStringLiteral("button2"));
     ASSERT_EQ(window.pcsub()->count(), 2);
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {
 }
 
 TEST_F(MainWindowTest, WelcomeTabNeverCloses) {
-    TForm1 window(services);
+    MainWindow window(services);
     window.setSession(administrator());
     window.dosub1(QStringLiteral("button5"));
     ASSERT_EQ(window.pcsub()->count(), 2);
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, WelcomeTabNeverCloses) {
 }
 
 TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {
-    TForm1 window(services);
+    MainWindow window(services);
     window.setSession(userWith({}));
     window.dosub2(QStringLiteral("button1"));
     QPointer<QWidget> first = window.panel6()->screen();
@@ -160,12 +160,12 @@ TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {
 }
 
 TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
-    TForm1 window(services);
+    MainWindow window(services);
     window.setSession(administrator());
     window.resize(1000, 700);
     window.show();
     window.loadleft();
-    window.showPage(TForm1::PageMembers);
+    window.showPage(MainWindow::PageMembers);
     auto* lwb = window.findChild<QTextBrowser*>("lwb");
     ASSERT_NE(lwb, nullptr);
     QCoreApplication::processEvents();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/app_services.h"
-#include "app/screens.h"
+#include "app/screen_catalog.h"
 #include "data/data_module.h"
 #include "support/program_folder_fixture.h"
 #include "support/scripted_prompter.h"
+#include "ui/screen_registry.h"
 #include "util/clock.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ class ShellTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        dm = std::make_unique<Tdm>(DbConfig::sqlite(path(QStringLiteral("syslib"))));
+        dm = std::make_unique<Database>(DbConfig::sqlite(path(QStringLiteral("syslib"))));
         registerScreens(screens);
         services = AppServices{dm.get(), &prompter, &clock, &screens};
     }
@@ -26,7 +27,7 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<Database> dm;
     ScriptedPrompter prompter;
     FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
     ScreenRegistry screens;

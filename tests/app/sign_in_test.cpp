@@ -1,8 +1,8 @@
 #include "app/sign_in.h"
-#include "app/tform3.h"
+#include "app/sign_in_window.h"
 #include "data/settings.h"
 #include "shell_fixture.h"
-#include "util/mydes.h"
+#include "util/des_cipher.h"
 #include "util/password_hash.h"
 
 #include <QFile>
@@ -114,7 +114,7 @@ TEST_F(SignInTest, RememberedSignInKeepsNoPasswordAndCanBeRevoked) {
 
 TEST_F(SignInTest, WindowFillsAndTicksForARememberedUserAndEmptiesForAnUnknownOne) {
     ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, true).ok);
-    TForm3 window(*dm, prompter);
+    SignInWindow window(*dm, prompter);
     auto* ufe1 = window.findChild<QComboBox*>("ufe1");
     auto* ufe2 = window.findChild<QLineEdit*>("ufe2");
     auto* rz = window.findChild<QCheckBox*>("rz");
@@ -129,7 +129,7 @@ TEST_F(SignInTest, WindowFillsAndTicksForARememberedUserAndEmptiesForAnUnknownOn
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.session().pubuser, "admin");
 
-    TForm3 again(*dm, prompter);
+    SignInWindow again(*dm, prompter);
     auto* name = again.findChild<QComboBox*>("ufe1");
     auto* pass = again.findChild<QLineEdit*>("ufe2");
     name->setEditText("admin");
@@ -139,7 +139,7 @@ TEST_F(SignInTest, WindowFillsAndTicksForARememberedUserAndEmptiesForAnUnknownOn
 }
 
 TEST_F(SignInTest, WindowShowsTheRefusal) {
-    TForm3 window(*dm, prompter);
+    SignInWindow window(*dm, prompter);
     window.findChild<QComboBox*>("ufe1")->setEditText("admin");
     window.findChild<QLineEdit*>("ufe2")->setText("nope");
     window.Image7Click();

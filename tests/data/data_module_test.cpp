@@ -11,7 +11,7 @@ namespace {
 using DataModuleTest = DbTest;
 VD_ON_BOTH_BACKENDS(DataModuleTest);
 
-qint64 count(Tdm& dm, const QString& table) {
+qint64 count(Database& dm, const QString& table) {
     return dm.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
 }
 

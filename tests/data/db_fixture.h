@@ -54,7 +54,7 @@ protected:
             config_ = DbConfig::sqlite(QDir(dir_.path()).filePath(QStringLiteral("syslib")));
         }
         config_.upgradeSchema = upgrade;
-        dm = std::make_unique<Tdm>(config_);
+        dm = std::make_unique<Database>(config_);
         config_.upgradeSchema = true;
     }
 
@@ -67,14 +67,14 @@ protected:
     bool isSqlite() const { return backend_ == Backend::Sqlite; }
     const DbConfig& config() const { return config_; }
     // Another data module on the same database.
-    std::unique_ptr<Tdm> another(bool upgrade = true) const {
+    std::unique_ptr<Database> another(bool upgrade = true) const {
         DbConfig config = config_;
         config.upgradeSchema = upgrade;
-        return std::make_unique<Tdm>(config);
+        return std::make_unique<Database>(config);
     }
     QString folder() const { return dir_.path(); }
 
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<Database> dm;
 
 private:
     // Schema set-up outside the module under test.

@@ -14,7 +14,7 @@ using DemoDataTest = DbTest;
 VD_ON_BOTH_BACKENDS(DemoDataTest);
 
 // Sums of one column per card.
-QHash<QString, double> perCard(Tdm& dm, const QString& sql, const Params& params = {}) {
+QHash<QString, double> perCard(Database& dm, const QString& sql, const Params& params = {}) {
     QHash<QString, double> sums;
     for (const Row& row : dm.select(sql, params))
         sums.insert(row.text("cardnum"), row.num("total"));

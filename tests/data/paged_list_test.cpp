@@ -14,7 +14,7 @@ namespace {
 // Adds `count` members, cards "1" .. "count", and returns their ids in order.
 // With `others`, a member of status 1 is slipped in after every third, so
 // the selected ids are not consecutive.
-std::vector<qint64> addMembers(Tdm& dm, int count, bool others = false) {
+std::vector<qint64> addMembers(Database& dm, int count, bool others = false) {
     std::vector<qint64> ids;
     Transaction tx(dm);
     for (int i = 1; i <= count; ++i) {

@@ -12,12 +12,12 @@ namespace {
 const QDateTime kNoon(QDate(2024, 3, 5), QTime(12, 0));
 
 // Inserts rows with these serial numbers into `table`, oldest first.
-void addRows(Tdm& dm, const QString& table, const QStringList& numbers) {
+void addRows(Database& dm, const QString& table, const QStringList& numbers) {
     for (const QString& lsh : numbers)
         dm.insert(table, {{QStringLiteral("lsh"), lsh}});
 }
 
-QString takeSale(Tdm& dm, const Clock& clock) {
+QString takeSale(Database& dm, const Clock& clock) {
     Transaction tx(dm);
     const QString lsh = getautonum(dm, clock);
     addRows(dm, QStringLiteral("dindang"), {lsh});

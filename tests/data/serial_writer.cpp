@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     const QString startFile = args.at(sqlite ? 4 : 5);
     const vd::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     try {
-        vd::Tdm dm(config);
+        vd::Database dm(config);
         while (!QFile::exists(startFile))
             QThread::msleep(1);
         for (int i = 0; i < count; ++i) {

@@ -19,7 +19,7 @@ protected:
         open(Backend::Sqlite);
         setLevels(*dm, {{"普通", 0}, {"VIP", 1000}});
         addMember(*dm, "1", {{"memdeji", "VIP"}});
-        dialog = std::make_unique<Tmymemdenji>(*dm, prompter);
+        dialog = std::make_unique<LevelDialog>(*dm, prompter);
         dialog->myini();
         dialog->listall();
     }
@@ -47,7 +47,7 @@ protected:
     bool sb1Shown() const { return !child<QAbstractButton>("sb1")->isHidden(); }
 
     ScriptedPrompter prompter;
-    std::unique_ptr<Tmymemdenji> dialog;
+    std::unique_ptr<LevelDialog> dialog;
 };
 
 struct Refusal {

@@ -7,7 +7,7 @@
 #include "members/link_label.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
-#include "util/mydes.h"
+#include "util/des_cipher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,8 +32,8 @@ class MemberFormTest : public MemberFormFixture {
 protected:
     void SetUp() override { openMembers(Backend::Sqlite); }
 
-    std::unique_ptr<Tmyaddmenber> openForm(int mode) {
-        auto form = std::make_unique<Tmyaddmenber>(*dm, prompter, clock);
+    std::unique_ptr<MemberFormDialog> openForm(int mode) {
+        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock);
         MemberFormLinks links = standardMemberFormLinks(*dm, prompter);
         links.pickMember = [this](QWidget*) { return picked; };
         form->setLinks(links);
@@ -42,23 +42,23 @@ protected:
         return form;
     }
 
-    template <typename T> static T* child(const Tmyaddmenber& form, const QString& name) {
+    template <typename T> static T* child(const MemberFormDialog& form, const QString& name) {
         T* widget = form.findChild<T*>(name);
         EXPECT_TRUE(widget) << name.toStdString();
         return widget;
     }
-    static QLineEdit* edit(const Tmyaddmenber& form, const char* name) {
+    static QLineEdit* edit(const MemberFormDialog& form, const char* name) {
         return child<QLineEdit>(form, QString::fromLatin1(name));
     }
-    static ExtensionPanel* panel(const Tmyaddmenber& form) {
+    static ExtensionPanel* panel(const MemberFormDialog& form) {
         return child<ExtensionPanel>(form, QStringLiteral("extension"));
     }
     // The extension control of a column.
-    template <typename T> static T* field(const Tmyaddmenber& form, const char* column) {
+    template <typename T> static T* field(const MemberFormDialog& form, const char* column) {
         return child<T>(form, QString::fromLatin1(column));
     }
 
-    static void typeMember(Tmyaddmenber& form, const QString& card, const QString& name) {
+    static void typeMember(MemberFormDialog& form, const QString& card, const QString& name) {
         edit(form, "Edit1")->setText(card);
         edit(form, "Edit2")->setText(name);
     }
@@ -175,7 +175,7 @@ TEST_F(MemberFormTest, ANewMemberCreditsItsReferrerAndTheTabIsReadyForTheNext) {
     addMember(QStringLiteral("R1"), QStringLiteral("推荐人"), 5);
     auto form = openForm(kAddMember);
     bool added = false;
-    QObject::connect(form.get(), &Tmyaddmenber::memberAdded, form.get(),
+    QObject::connect(form.get(), &MemberFormDialog::memberAdded, form.get(),
                      [&added](const QString& card) { added = card == QLatin1String("1002"); });
     typeMember(*form, QStringLiteral("1002"), QStringLiteral("  王小明 "));
     child<QComboBox>(*form, QStringLiteral("cb2"))->setCurrentText(QStringLiteral("女"));
@@ -458,7 +458,7 @@ TEST_F(StoredMemberTest, ChangeModeShowsTheMemberKeepsItsCardNumberAndUpdatesThe
     auto form = openForm(kChangeMember);
     EXPECT_EQ(form->windowTitle(), "修改会员资料");
     bool changed = false;
-    QObject::connect(form.get(), &Tmyaddmenber::memberChanged, form.get(),
+    QObject::connect(form.get(), &MemberFormDialog::memberChanged, form.get(),
                      [&changed](const QString& card) { changed = card == QLatin1String("1001"); });
     ASSERT_TRUE(form->readdate(QStringLiteral(" 1001 ")));
 
@@ -568,7 +568,7 @@ TEST_F(StoredMemberTest, TheLevelListHoldsTheLevelsInStoredOrderAndNoneIsChosen)
 }
 
 TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
-    auto form = std::make_unique<Tmyaddmenber>(*dm, prompter, clock);
+    auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock);
     form->setWhatdo(kAddMember);
     form->myiniform();
     edit(*form, "Edit5")->setText(QStringLiteral("R1"));
@@ -586,8 +586,8 @@ TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
     form->levelLinkClick();
     closeNext();
     form->findLinkClick();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("vd::Tmymemdenji 会员等级设置"),
-                                   QStringLiteral("vd::Tmyhissel 会员查找")}));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("vd::LevelDialog 会员等级设置"),
+                                   QStringLiteral("vd::MemberPickerDialog 会员查找")}));
     EXPECT_EQ(edit(*form, "Edit5")->text(), "R1"); // closed without a pick
 }
 

@@ -1,4 +1,4 @@
-#include "members/tmylistmem.h"
+#include "members/member_list_screen.h"
 
 #include "data/settings.h"
 #include "member_fixture.h"
@@ -25,8 +25,8 @@ const QString kNoPaging =
 
 class MemberListTest : public MemberScreenTest {
 protected:
-    std::unique_ptr<TMylistmem> makeScreen(MemberListRights rights = {true, true}) {
-        auto screen = std::make_unique<TMylistmem>(
+    std::unique_ptr<MemberListScreen> makeScreen(MemberListRights rights = {true, true}) {
+        auto screen = std::make_unique<MemberListScreen>(
             *dm, prompter, clock, rights,
             [this](const QString& card, int whatdo) { opened.emplace_back(card, whatdo); });
         screen->myini();

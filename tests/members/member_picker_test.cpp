@@ -25,25 +25,27 @@ protected:
                                {"buytime", time},
                                {"lsh", QStringLiteral("L%1").arg(++orders)}});
     }
-    std::unique_ptr<Tmyhissel> openPicker(int mode) {
-        auto picker = std::make_unique<Tmyhissel>(*dm, prompter);
+    std::unique_ptr<MemberPickerDialog> openPicker(int mode) {
+        auto picker = std::make_unique<MemberPickerDialog>(*dm, prompter);
         picker->whatdo = mode;
         picker->sethead(mode);
         picker->listdate();
         return picker;
     }
-    static QTableWidget* grid(const Tmyhissel& picker) { return picker.findChild<QTableWidget*>("ag1"); }
-    static QStringList column(const Tmyhissel& picker, int column) {
+    static QTableWidget* grid(const MemberPickerDialog& picker) {
+        return picker.findChild<QTableWidget*>("ag1");
+    }
+    static QStringList column(const MemberPickerDialog& picker, int column) {
         QStringList cells;
         const QTableWidget* g = grid(picker);
         for (int row = 0; row < g->rowCount(); ++row)
             cells << (g->item(row, column) ? g->item(row, column)->text() : QString());
         return cells;
     }
-    static void search(const Tmyhissel& picker, const QString& text) {
+    static void search(const MemberPickerDialog& picker, const QString& text) {
         picker.findChild<QLineEdit*>("Edit1")->setText(text);
     }
-    static void doubleClick(const Tmyhissel& picker, int row) {
+    static void doubleClick(const MemberPickerDialog& picker, int row) {
         emit grid(picker)->cellDoubleClicked(row, 2);
     }
 
@@ -159,7 +161,7 @@ TEST_P(Picker, PickingFromTheCardEntryLooksTheMemberUp) {
                      [&](const Row& member) { found << member.text("cardnum"); });
     bool sawPicker = false;
     QTimer::singleShot(0, &panel, [&] {
-        auto* picker = qobject_cast<Tmyhissel*>(QApplication::activeModalWidget());
+        auto* picker = qobject_cast<MemberPickerDialog*>(QApplication::activeModalWidget());
         sawPicker = picker != nullptr;
         if (picker)
             doubleClick(*picker, 0);

@@ -10,19 +10,19 @@
 namespace vd::test {
 
 // Test rows written straight into the tables.
-inline qint64 addMember(Tdm& dm, const QString& card, QVariantMap values = {}) {
+inline qint64 addMember(Database& dm, const QString& card, QVariantMap values = {}) {
     values.insert(QStringLiteral("cardnum"), card);
     return dm.insert(QStringLiteral("member"), values);
 }
 
-inline void setLevels(Tdm& dm, const std::vector<std::pair<QString, double>>& nameAndPoints) {
+inline void setLevels(Database& dm, const std::vector<std::pair<QString, double>>& nameAndPoints) {
     dm.exec(QStringLiteral("DELETE FROM memdenji"));
     for (const auto& [name, points] : nameAndPoints)
         dm.exec(QStringLiteral("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES (?, ?, 10, 1)"),
                 {name, points});
 }
 
-inline QString memberLevel(Tdm& dm, const QString& card) {
+inline QString memberLevel(Database& dm, const QString& card) {
     return dm.scalar(QStringLiteral("SELECT memdeji FROM member WHERE cardnum = ?"), {card}).toString();
 }
 

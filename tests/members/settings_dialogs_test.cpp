@@ -1,6 +1,6 @@
 #include "members/column_dialog.h"
 #include "members/report_title.h"
-#include "members/tmysettitle.h"
+#include "members/report_title_dialog.h"
 
 #include "member_fixture.h"
 #include "support/program_folder_fixture.h"
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(ColumnDialogTest, AddingMovingAndStoringTheMemberColumns) {
-    Tmyshowset dialog(*dm, prompter, 1);
+    MemberColumnDialog dialog(*dm, prompter, 1);
     ASSERT_TRUE(dialog.readenfield());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置显示字段"));
     EXPECT_EQ(rightItems(dialog), QStringList({"cardnum,卡号", "name,姓名"}));
@@ -75,7 +75,7 @@ TEST_F(ColumnDialogTest, AddingMovingAndStoringTheMemberColumns) {
 }
 
 TEST_F(ColumnDialogTest, RemovingAskesFirstAndClosingStoresNothing) {
-    Tmyshowhisset dialog(*dm, prompter);
+    HistoryColumnDialog dialog(*dm, prompter);
     ASSERT_TRUE(dialog.readenfield());
     auto* rl = dialog.findChild<QListWidget*>(QStringLiteral("rl"));
     rl->setCurrentRow(1);
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(TitleDialogTest, StoresTheTrimmedTitleAndRefusesAnEmptyOne) {
     EXPECT_EQ(report_title::gettitle(), QStringLiteral("会员列表"));
-    Tmysettitle dialog(prompter);
+    ReportTitleDialog dialog(prompter);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("报表显示标题设置"));
     dialog.readini();
     auto* edit2 = dialog.findChild<QLineEdit*>(QStringLiteral("Edit2"));
@@ -115,7 +115,7 @@ TEST_F(TitleDialogTest, StoresTheTrimmedTitleAndRefusesAnEmptyOne) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(report_title::gettitle(), QStringLiteral("三月会员名单"));
 
-    Tmysettitle again(prompter);
+    ReportTitleDialog again(prompter);
     again.readini();
     EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("三月会员名单"));
 }

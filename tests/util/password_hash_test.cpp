@@ -1,6 +1,6 @@
 #include "util/password_hash.h"
 
-#include "util/mydes.h"
+#include "util/des_cipher.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "main_window.h"
 
 #include "about_window.h"
 #include "calendar_window.h"
@@ -31,7 +31,8 @@
 
 namespace vd {
 
-TForm1::TForm1(const AppServices& services, QWidget* parent) : QMainWindow(parent), services_(services) {
+MainWindow::MainWindow(const AppServices& services, QWidget* parent)
+    : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelvora会员管理系统 V1.0"));
     Timer1_ = new QTimer(this);
@@ -48,17 +49,17 @@ TForm1::TForm1(const AppServices& services, QWidget* parent) : QMainWindow(paren
     resize(1180, 760);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::setSession(const Session& session) {
+void MainWindow::setSession(const Session& session) {
     session_ = session;
     userLabel_->setText(session.pubuser);
     kindLabel_->setText(session.kindText());
     setuserdo();
 }
 
-void TForm1::setuserdo() {
-    const Tpubdo& p = session_.mypub;
+void MainWindow::setuserdo() {
+    const Rights& p = session_.mypub;
     // Hidden once; nothing is shown again in the same run.
     if (!p.granted(kRightClearData))
         mb1_->button(0, 3)->hide();
@@ -72,11 +73,11 @@ void TForm1::setuserdo() {
     }
 }
 
-void TForm1::showPage(Page page) {
+void MainWindow::showPage(Page page) {
     pc1_->setCurrentIndex(page);
 }
 
-void TForm1::showFile(QTextBrowser* browser, const QString& relative) {
+void MainWindow::showFile(QTextBrowser* browser, const QString& relative) {
     const QString path = programPath(relative);
     if (!QFile::exists(path)) {
         browser->setHtml(
@@ -87,7 +88,7 @@ void TForm1::showFile(QTextBrowser* browser, const QString& relative) {
     browser->reload();
 }
 
-void TForm1::loadleft() {
+void MainWindow::loadleft() {
     QFile source(programPath(QStringLiteral("menu/myleft.html")));
     if (!source.open(QIODevice::ReadOnly)) {
         services_.prompter->error(
@@ -105,11 +106,11 @@ void TForm1::loadleft() {
     showFile(lwb_, QStringLiteral("menu/left.htm"));
 }
 
-void TForm1::loadright() {
+void MainWindow::loadright() {
     showFile(nb_, QStringLiteral("menu/myright.html"));
 }
 
-ScreenContext TForm1::context(int whatdo, int pageIndex, bool modal) const {
+ScreenContext MainWindow::context(int whatdo, int pageIndex, bool modal) const {
     ScreenContext c;
     c.dm = services_.dm;
     c.prompter = services_.prompter;
@@ -121,7 +122,7 @@ ScreenContext TForm1::context(int whatdo, int pageIndex, bool modal) const {
     return c;
 }
 
-void TForm1::dosub1(const QString& id) {
+void MainWindow::dosub1(const QString& id) {
     const MenuCommand* command = memberCommand(id);
     if (!command)
         return;
@@ -140,28 +141,28 @@ void TForm1::dosub1(const QString& id) {
             command->screen == ScreenId::NewMember ? 1 : 0);
 }
 
-void TForm1::dosub2(const QString& id) {
+void MainWindow::dosub2(const QString& id) {
     const MenuCommand* command = consumptionCommand(id);
     if (!command)
         return;
     openPanel(panel6_, command->screen, QString::fromUtf8(command->caption), command->pageIndex);
 }
 
-void TForm1::openTab(ScreenId id, const QString& caption, const QString& ident, int whatdo) {
+void MainWindow::openTab(ScreenId id, const QString& caption, const QString& ident, int whatdo) {
     const ScreenContext c = context(whatdo);
     host_->CreateTabSheet(
         [this, id, caption, c](QWidget* parent) { return services_.screens->make(id, caption, parent, c); },
         caption, ident);
 }
 
-void TForm1::openPanel(EmbedPanel* panel, ScreenId id, const QString& title, int pageIndex) {
+void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title, int pageIndex) {
     const ScreenContext c = context(0, pageIndex);
     host_->myshowform(panel, [this, id, title, c](QWidget* parent) {
         return services_.screens->make(id, title, parent, c);
     });
 }
 
-void TForm1::openModal(ScreenId id, const QString& title, int whatdo) {
+void MainWindow::openModal(ScreenId id, const QString& title, int whatdo) {
     QWidget* screen = nullptr;
     try {
         screen = services_.screens->make(id, title, this, context(whatdo, 0, true));
@@ -178,25 +179,25 @@ void TForm1::openModal(ScreenId id, const QString& title, int whatdo) {
     delete dialog;
 }
 
-void TForm1::showReminderEditor() {
+void MainWindow::showReminderEditor() {
     runRemindpad(*services_.prompter);
 }
 
-void TForm1::showCalendar() {
+void MainWindow::showCalendar() {
     CalendarWindow window(services_.clock->today(), this);
     runModal_(window);
 }
 
-void TForm1::showAbout() {
+void MainWindow::showAbout() {
     AboutWindow window(this);
     runModal_(window);
 }
 
-void TForm1::showHelp() {
+void MainWindow::showHelp() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(programPath(QStringLiteral("help/index.html"))));
 }
 
-void TForm1::openExternal(const QString& what) {
+void MainWindow::openExternal(const QString& what) {
     const auto install = settings::InstallationSettings::read();
     if (what == QLatin1String("calculator")) {
         // The desktop's own calculator, whichever is installed.
@@ -216,14 +217,14 @@ void TForm1::openExternal(const QString& what) {
         QDesktopServices::openUrl(QUrl(address));
 }
 
-bool TForm1::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !ischeckmsg_) {
         ischeckmsg_ = true; // today's reminders are checked once, on the first activation
     }
     return QMainWindow::event(event);
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (services_.dm)
         runExitBackup(*services_.dm, *services_.prompter, *services_.clock);
     event->accept();

@@ -39,7 +39,7 @@ template <typename T> struct CipherResult {
 // significant bit of the first byte. The round keys live in the instance between
 // key preparation and the block loop, so an instance serves one call at a time;
 // each window that handles passwords owns its own.
-class Tmydes {
+class DesCipher {
 public:
     // Key preparation, shared by all four operations: a key shorter than 8 bytes
     // is padded with zero bytes, bytes after the eighth are ignored, the least

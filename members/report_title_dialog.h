@@ -10,10 +10,10 @@ class Prompter;
 
 // The title dialog "报表显示标题设置": the title printed on the member list
 // report. Accepted when the title was stored.
-class Tmysettitle final : public QDialog {
+class ReportTitleDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit Tmysettitle(Prompter& prompter, QWidget* parent = nullptr);
+    explicit ReportTitleDialog(Prompter& prompter, QWidget* parent = nullptr);
 
     // Fills `Edit2` with the stored title.
     void readini();

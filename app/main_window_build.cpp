@@ -1,10 +1,10 @@
 // Construction of the main window's pages, toolbar, menu, side bars and status bar.
 #include "data/settings.h"
 #include "embed_panel.h"
+#include "main_window.h"
 #include "menu_page.h"
 #include "module_host.h"
 #include "side_bar.h"
-#include "tform1.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,7 +71,7 @@ QIcon tileIcon(const QString& glyph, const QColor& color) {
 
 } // namespace
 
-void TForm1::buildPages() {
+void MainWindow::buildPages() {
     pc1_ = new QStackedWidget(this);
     pc1_->setObjectName(QStringLiteral("pc1"));
 
@@ -104,12 +104,12 @@ void TForm1::buildPages() {
     setCentralWidget(pc1_);
 
     auto* memberClicks = new MenuClicks(lwb_);
-    connect(memberClicks, &MenuClicks::clicked, this, &TForm1::dosub1);
+    connect(memberClicks, &MenuClicks::clicked, this, &MainWindow::dosub1);
     auto* consumptionClicks = new MenuClicks(nb_);
-    connect(consumptionClicks, &MenuClicks::clicked, this, &TForm1::dosub2);
+    connect(consumptionClicks, &MenuClicks::clicked, this, &MainWindow::dosub2);
 }
 
-void TForm1::buildToolbar() {
+void MainWindow::buildToolbar() {
     tb1_ = addToolBar(QStringLiteral("工具栏"));
     tb1_->setObjectName(QStringLiteral("tb1"));
     tb1_->setMovable(false);
@@ -158,7 +158,7 @@ void TForm1::buildToolbar() {
             w->setMinimumWidth(76);
 }
 
-void TForm1::buildMenu() {
+void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
     QMenu* system = bar->addMenu(QStringLiteral("系统设置"));
     system->addAction(QStringLiteral("用户基本信息"), this,
@@ -192,7 +192,7 @@ void TForm1::buildMenu() {
                         [this] { openExternal(QStringLiteral("feedback")); });
 }
 
-void TForm1::buildSideBars() {
+void MainWindow::buildSideBars() {
     const int basic = mb1_->addHeader(QStringLiteral("基本设置"));
     connect(mb1_->addButton(basic, QStringLiteral("礼品设置"), QStringLiteral("mb1Gifts")),
             &QPushButton::clicked, this,
@@ -238,7 +238,7 @@ void TForm1::buildSideBars() {
     mb2_->open(reports);
 }
 
-void TForm1::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* stb1 = statusBar();
     stb1->setObjectName(QStringLiteral("stb1"));
     const auto panel = [stb1](const QString& text, int width, bool stretch = false) {

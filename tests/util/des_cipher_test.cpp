@@ -2,7 +2,7 @@
 // but still the plainest way to get raw ECB blocks, and only this file uses it.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "util/mydes.h"
+#include "util/des_cipher.h"
 
 #include "util/codepage.h"
 
@@ -15,9 +15,9 @@
 namespace {
 
 using vd::DesBlock;
+using vd::DesCipher;
 using vd::DesHalf;
 using vd::TDesMode;
-using vd::Tmydes;
 
 const QByteArray kPasswordKey("907381");
 
@@ -51,7 +51,7 @@ class DesKnownAnswer : public ::testing::TestWithParam<KnownAnswer> {};
 
 TEST_P(DesKnownAnswer, HoldsInBothDirections) {
     const KnownAnswer c = GetParam();
-    Tmydes des;
+    DesCipher des;
     des.makeKey(blockOf(QByteArray::fromHex(c.key)));
     const DesBlock plain = blockOf(QByteArray::fromHex(c.plain));
     const DesBlock cipher = blockOf(QByteArray::fromHex(c.cipher));
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Rivest's test: X(i+1) is X(i) enciphered (i even) or deciphered (i odd) under the
 // key X(i); sixteen steps touch every S-box entry used by the chain.
 TEST(DesChain, RivestSixteenSteps) {
-    Tmydes des;
+    DesCipher des;
     DesBlock x = blockOf(QByteArray::fromHex("9474B8E8C73BCA7D"));
     for (int i = 0; i < 16; ++i) {
         des.makeKey(x);
@@ -95,7 +95,7 @@ TEST(DesChain, RivestSixteenSteps) {
 // standard's tables bit by bit. Composed by hand they must give the same blocks.
 TEST(DesSteps, ComposeToTheBlockFunction) {
     std::mt19937 rng(46);
-    Tmydes des;
+    DesCipher des;
     for (int n = 0; n < 300; ++n) {
         DesBlock key;
         DesBlock block;
@@ -106,12 +106,12 @@ TEST(DesSteps, ComposeToTheBlockFunction) {
         des.makeKey(key);
         for (const TDesMode mode : {TDesMode::dmEncry, TDesMode::dmDecry}) {
             DesBlock b = block;
-            Tmydes::initPermutation(b);
+            DesCipher::initPermutation(b);
             DesHalf left{b[0], b[1], b[2], b[3]};
             DesHalf right{b[4], b[5], b[6], b[7]};
             for (int round = 0; round < 16; ++round) {
                 const DesHalf f =
-                    Tmydes::encry(right, des.roundKeys()[mode == TDesMode::dmEncry ? round : 15 - round]);
+                    DesCipher::encry(right, des.roundKeys()[mode == TDesMode::dmEncry ? round : 15 - round]);
                 DesHalf next;
                 for (int i = 0; i < 4; ++i)
                     next[i] = left[i] ^ f[i];
@@ -119,7 +119,7 @@ TEST(DesSteps, ComposeToTheBlockFunction) {
                 right = next;
             }
             DesBlock out{right[0], right[1], right[2], right[3], left[0], left[1], left[2], left[3]};
-            Tmydes::conversePermutation(out);
+            DesCipher::conversePermutation(out);
             ASSERT_EQ(hexOf(out), hexOf(des.desData(mode, block))) << "key " << hexOf(key);
         }
     }
@@ -130,25 +130,25 @@ TEST(DesSteps, ComposeToTheBlockFunction) {
 // layout, which the composition above cannot see.
 TEST(DesSteps, TextbookIntermediateValues) {
     DesBlock m = blockOf(QByteArray::fromHex("0123456789ABCDEF"));
-    Tmydes::initPermutation(m);
+    DesCipher::initPermutation(m);
     EXPECT_EQ(hexOf(m), "CC00CCFFF0AAF0AA");
     const DesHalf r0{m[4], m[5], m[6], m[7]};
-    EXPECT_EQ(hexOf(Tmydes::expand(r0)), "7A15557A1555");
+    EXPECT_EQ(hexOf(DesCipher::expand(r0)), "7A15557A1555");
 
-    Tmydes des;
+    DesCipher des;
     des.makeKey(blockOf(QByteArray::fromHex("133457799BBCDFF1")));
     EXPECT_EQ(hexOf(des.roundKeys()[0]), "1B02EFFC7072");
     EXPECT_EQ(hexOf(des.roundKeys()[15]), "CB3D8B0E17F5");
-    EXPECT_EQ(hexOf(Tmydes::encry(r0, des.roundKeys()[0])), "234AA9BB");
+    EXPECT_EQ(hexOf(DesCipher::encry(r0, des.roundKeys()[0])), "234AA9BB");
 
-    EXPECT_EQ(Tmydes::si(0, 0b011011), 5);
+    EXPECT_EQ(DesCipher::si(0, 0b011011), 5);
 
     DesHalf half{0x08, 0x00, 0x00, 0x01}; // first and last of the 28 bits
-    Tmydes::cycleMove(half, 1);
+    DesCipher::cycleMove(half, 1);
     EXPECT_EQ(hexOf(half), "00000003");
-    Tmydes::cycleMove(half, 2);
+    DesCipher::cycleMove(half, 2);
     EXPECT_EQ(hexOf(half), "0000000C");
-    Tmydes::cycleMove(half, 27);
+    DesCipher::cycleMove(half, 27);
     EXPECT_EQ(hexOf(half), "00000006");
 }
 
@@ -181,7 +181,7 @@ QByteArray opensslEcb(const QByteArray& blocks, const QByteArray& key, int direc
 
 TEST(PasswordCipherVsOpenSsl, RandomKeysAndTextsAgree) {
     std::mt19937 rng(20240501);
-    Tmydes des;
+    DesCipher des;
     for (int n = 0; n < 4000; ++n) {
         const QByteArray key = randomBytes(rng, int(rng() % 13)); // short, exact and long keys
         QByteArray text = randomBytes(rng, int(rng() % 41));
@@ -215,7 +215,7 @@ protected:
         return r.value;
     }
 
-    Tmydes des;
+    DesCipher des;
 };
 
 TEST_F(PasswordCipher, EmptyTextGivesEmptyResults) {
@@ -264,7 +264,7 @@ class EquivalentKeys : public ::testing::TestWithParam<KeyPair> {};
 
 TEST_P(EquivalentKeys, GiveTheSameCipherText) {
     const KeyPair c = GetParam();
-    Tmydes des;
+    DesCipher des;
     const QByteArray text("member password 1");
     EXPECT_EQ(des.EncryStrHex(text, c.a).value, des.EncryStrHex(text, c.b).value);
 }
@@ -298,7 +298,7 @@ class BlankHex : public ::testing::TestWithParam<const char*> {};
 
 // Nothing, or nothing but space and control bytes, is not deciphered at all.
 TEST_P(BlankHex, GivesEmpty) {
-    Tmydes des;
+    DesCipher des;
     EXPECT_TRUE(des.DecryStrHex(QString::fromLatin1(GetParam()), kPasswordKey).isEmpty());
 }
 

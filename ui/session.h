@@ -6,14 +6,14 @@
 namespace vd {
 
 // The signed-in user's twenty right flags d1..d20; a flag is granted when it is 1.
-struct Tpubdo {
+struct Rights {
     std::array<int, 20> d{};
 
     bool granted(int flag) const {
         return flag >= 1 && flag <= 20 && d[static_cast<std::size_t>(flag - 1)] == 1;
     }
-    static Tpubdo all() {
-        Tpubdo p;
+    static Rights all() {
+        Rights p;
         p.d.fill(1);
         return p;
     }
@@ -37,7 +37,7 @@ enum Right : int {
 struct Session {
     QString pubuser;
     bool administrator = false;
-    Tpubdo mypub;
+    Rights mypub;
 
     QString kindText() const {
         return administrator ? QStringLiteral("系统管理员") : QStringLiteral("普通用户");

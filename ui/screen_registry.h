@@ -10,11 +10,11 @@ namespace vd {
 
 class Prompter;
 class Clock;
-class Tdm;
+class Database;
 struct Session;
 
 // Every module screen the shell can open. The shell knows them by id; the
-// modules register a maker for theirs (screen_catalog.cpp).
+// feature folders register a maker for theirs.
 enum class ScreenId {
     NewMember,
     MemberList,
@@ -48,7 +48,7 @@ enum class ScreenId {
 // What a screen gets when it is made: the services, who is signed in, and the
 // opener's set-up values.
 struct ScreenContext {
-    Tdm* dm = nullptr;
+    Database* dm = nullptr;
     Prompter* prompter = nullptr;
     const Clock* clock = nullptr;
     const Session* session = nullptr;
@@ -71,8 +71,5 @@ public:
 private:
     std::map<ScreenId, ScreenMaker> makers_;
 };
-
-// Registers every screen that exists so far.
-void registerScreens(ScreenRegistry& registry);
 
 } // namespace vd

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session.h"
+#include "ui/session.h"
 
 #include <QDialog>
 
@@ -13,13 +13,13 @@ class QPushButton;
 namespace vd {
 
 class Prompter;
-class Tdm;
+class Database;
 
 // The sign-in window. Accepted when a user signed in; session() then tells who.
-class TForm3 : public QDialog {
+class SignInWindow : public QDialog {
     Q_OBJECT
 public:
-    TForm3(Tdm& dm, Prompter& prompter, QWidget* parent = nullptr);
+    SignInWindow(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
     const Session& session() const { return session_; }
 
@@ -37,7 +37,7 @@ protected:
 private:
     void showNotice();
 
-    Tdm& dm_;
+    Database& dm_;
     Prompter& prompter_;
     Session session_;
     QComboBox* ufe1_;

@@ -2,7 +2,7 @@
 
 #include "app_services.h"
 #include "commands.h"
-#include "session.h"
+#include "ui/session.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -24,13 +24,13 @@ class SideBar;
 
 // The main window: six pages switched by the toolbar, menu and side bars; module
 // screens open as tabs on the member page or in the fixed panels of the others.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     enum Page { PageHome = 0, PageMembers = 1, PageConsumption = 2, PageReports = 3, PageSettings = 5 };
 
-    TForm1(const AppServices& services, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(const AppServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Signs the user in: status bar, rights, hidden commands.
     void setSession(const Session& session);

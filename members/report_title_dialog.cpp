@@ -1,4 +1,4 @@
-#include "members/tmysettitle.h"
+#include "members/report_title_dialog.h"
 
 #include "members/report_title.h"
 #include "util/prompter.h"
@@ -11,7 +11,8 @@
 
 namespace vd {
 
-Tmysettitle::Tmysettitle(Prompter& prompter, QWidget* parent) : QDialog(parent), prompter_(prompter) {
+ReportTitleDialog::ReportTitleDialog(Prompter& prompter, QWidget* parent)
+    : QDialog(parent), prompter_(prompter) {
     setWindowTitle(QStringLiteral("报表显示标题设置"));
     auto* group = new QGroupBox(QStringLiteral("请输入报表打印时要显示的标题"), this);
     edit2_ = new QLineEdit(group);
@@ -34,15 +35,15 @@ Tmysettitle::Tmysettitle(Prompter& prompter, QWidget* parent) : QDialog(parent),
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(save, &QPushButton::clicked, this, &Tmysettitle::Button1Click);
+    connect(save, &QPushButton::clicked, this, &ReportTitleDialog::Button1Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Tmysettitle::readini() {
+void ReportTitleDialog::readini() {
     edit2_->setText(report_title::readini());
 }
 
-void Tmysettitle::Button1Click() {
+void ReportTitleDialog::Button1Click() {
     if (const WriteResult saved = report_title::save(edit2_->text()); !saved) {
         prompter_.info(saved.error());
         return;

@@ -1,4 +1,4 @@
-#include "screens.h"
+#include "ui/screen_registry.h"
 
 #include <QDialog>
 #include <QLabel>

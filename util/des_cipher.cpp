@@ -1,4 +1,4 @@
-#include "mydes.h"
+#include "des_cipher.h"
 
 #include "util/codepage.h"
 #include "util/des_tables.h"
@@ -143,43 +143,43 @@ int hexDigit(QChar c) {
 
 // ---- The steps ----
 
-void Tmydes::initPermutation(DesBlock& block) {
+void DesCipher::initPermutation(DesBlock& block) {
     block = permute<8>(block, kInitialPermutation);
 }
 
-void Tmydes::conversePermutation(DesBlock& block) {
+void DesCipher::conversePermutation(DesBlock& block) {
     block = permute<8>(block, kFinalPermutation);
 }
 
-TKeyByte Tmydes::expand(const DesHalf& half) {
+TKeyByte DesCipher::expand(const DesHalf& half) {
     return permute<6>(half, kExpansion);
 }
 
-void Tmydes::permutation(DesHalf& word) {
+void DesCipher::permutation(DesHalf& word) {
     word = permute<4>(word, kPermutation);
 }
 
-quint8 Tmydes::si(int s, quint8 input) {
+quint8 DesCipher::si(int s, quint8 input) {
     Q_ASSERT(s >= 0 && s < 8);
     return sBoxLookup(s, input & 0x3F);
 }
 
-DesKeyBits Tmydes::permutationChoose1(const DesBlock& key) {
+DesKeyBits DesCipher::permutationChoose1(const DesBlock& key) {
     return permute<7>(key, kPermutedChoice1);
 }
 
-TKeyByte Tmydes::permutationChoose2(const DesKeyBits& cd) {
+TKeyByte DesCipher::permutationChoose2(const DesKeyBits& cd) {
     return permute<6>(cd, kPermutedChoice2);
 }
 
-void Tmydes::cycleMove(DesHalf& half, int count) {
+void DesCipher::cycleMove(DesHalf& half, int count) {
     constexpr quint32 kMask = 0x0FFFFFFF;
     const quint32 value = quint32(asNumber(half)) & kMask;
     const int n = ((count % 28) + 28) % 28;
     half = asBytes<4>(((value << n) | (value >> (28 - n))) & kMask);
 }
 
-void Tmydes::makeKey(const DesBlock& key) {
+void DesCipher::makeKey(const DesBlock& key) {
     const quint64 cd = asNumber(permutationChoose1(key));
     DesHalf c = asBytes<4>(cd >> 28);
     DesHalf d = asBytes<4>(cd & 0x0FFFFFFF);
@@ -190,7 +190,7 @@ void Tmydes::makeKey(const DesBlock& key) {
     }
 }
 
-DesHalf Tmydes::encry(const DesHalf& r, const TKeyByte& k) {
+DesHalf DesCipher::encry(const DesHalf& r, const TKeyByte& k) {
     const quint64 x = asNumber(expand(r)) ^ asNumber(k);
     quint32 sOut = 0;
     for (int s = 0; s < 8; ++s)
@@ -202,7 +202,7 @@ DesHalf Tmydes::encry(const DesHalf& r, const TKeyByte& k) {
 
 // The same steps as initPermutation, encry and conversePermutation, on 32- and
 // 64-bit numbers with the tables above.
-DesBlock Tmydes::desData(TDesMode mode, const DesBlock& block) const {
+DesBlock DesCipher::desData(TDesMode mode, const DesBlock& block) const {
     const quint64 permuted = spreadBlock(kIpSpread, asNumber(block));
     quint32 left = quint32(permuted >> 32);
     quint32 right = quint32(permuted);
@@ -218,13 +218,13 @@ DesBlock Tmydes::desData(TDesMode mode, const DesBlock& block) const {
 
 // ---- The string operations ----
 
-void Tmydes::prepareKey(const QByteArray& key) {
+void DesCipher::prepareKey(const QByteArray& key) {
     DesBlock k{};
     std::copy_n(key.constData(), std::min<qsizetype>(key.size(), 8), k.begin());
     makeKey(k);
 }
 
-CipherResult<QByteArray> Tmydes::EncryStr(const QByteArray& str, const QByteArray& key) {
+CipherResult<QByteArray> DesCipher::EncryStr(const QByteArray& str, const QByteArray& key) {
     if (!str.isEmpty() && str.back() == '\0')
         return {{}, QString::fromLatin1(kLastCharNullMessage)};
     prepareKey(key);
@@ -238,7 +238,7 @@ CipherResult<QByteArray> Tmydes::EncryStr(const QByteArray& str, const QByteArra
     return {out, {}};
 }
 
-QByteArray Tmydes::DecryStr(const QByteArray& str, const QByteArray& key) {
+QByteArray DesCipher::DecryStr(const QByteArray& str, const QByteArray& key) {
     prepareKey(key);
     const qsizetype length = str.size() / 8 * 8;
     QByteArray out(length, Qt::Uninitialized);
@@ -253,14 +253,14 @@ QByteArray Tmydes::DecryStr(const QByteArray& str, const QByteArray& key) {
     return out;
 }
 
-CipherResult<QString> Tmydes::EncryStrHex(const QByteArray& str, const QByteArray& key) {
+CipherResult<QString> DesCipher::EncryStrHex(const QByteArray& str, const QByteArray& key) {
     const CipherResult<QByteArray> cipher = EncryStr(str, key);
     if (!cipher.ok())
         return {{}, cipher.error};
     return {QString::fromLatin1(cipher.value.toHex().toUpper()), {}};
 }
 
-QByteArray Tmydes::DecryStrHex(const QString& strHex, const QByteArray& key) {
+QByteArray DesCipher::DecryStrHex(const QString& strHex, const QByteArray& key) {
     QByteArray bytes;
     bytes.reserve(strHex.size() / 2);
     for (qsizetype at = 0; at + 1 < strHex.size(); at += 2) {
@@ -276,7 +276,7 @@ QByteArray Tmydes::DecryStrHex(const QString& strHex, const QByteArray& key) {
 }
 
 QString storedPasswordForm(const QString& typed, const QString& passwordKey) {
-    Tmydes cipher;
+    DesCipher cipher;
     const CipherResult<QString> form = cipher.EncryStrHex(toAnsi(trimmed(typed)), toAnsi(passwordKey));
     // Trimming removes a trailing zero character, and no code page 936 character
     // ends in a zero byte.

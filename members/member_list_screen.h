@@ -22,7 +22,7 @@ class Clock;
 class PageNavigator;
 class Prompter;
 class ReportSink;
-class Tdm;
+class Database;
 
 // The signed-in user's rights that the member list heeds.
 struct MemberListRights {
@@ -33,7 +33,7 @@ struct MemberListRights {
 // The member list "会员列表": members by level or card status from the tree
 // `rt1`, a search, or everyone, in the grid `ag1` with the columns the shop
 // chose, paged by the panel `pnl`; opening, deleting, export and printing.
-class TMylistmem final : public QWidget {
+class MemberListScreen final : public QWidget {
     Q_OBJECT
 public:
     // Opens the member form modally on a card number in mode `whatdo` (2
@@ -44,9 +44,9 @@ public:
 
     // Without the change right "修改资料" is hidden, without the delete right
     // "删除会员" is hidden; without either, a double click opens members view only.
-    TMylistmem(Tdm& dm, Prompter& prompter, const Clock& clock, MemberListRights rights,
-               MemberFormOpener openMember, QWidget* parent = nullptr);
-    ~TMylistmem() override;
+    MemberListScreen(Database& dm, Prompter& prompter, const Clock& clock, MemberListRights rights,
+                     MemberFormOpener openMember, QWidget* parent = nullptr);
+    ~MemberListScreen() override;
 
     // Prepares the screen: columns, tree, an empty grid, the paging panel shown.
     void myini();
@@ -98,7 +98,7 @@ private:
     // Runs an action, showing a database failure instead of letting it escape.
     void guarded(const std::function<void()>& action);
 
-    Tdm& dm_;
+    Database& dm_;
     Prompter& prompter_;
     MemberFormOpener openMember_;
     bool canChange_;

@@ -1,4 +1,4 @@
-#include "members/tmylistmem.h"
+#include "members/member_list_screen.h"
 
 #include "data/data_module.h"
 #include "data/page_navigator.h"
@@ -6,7 +6,7 @@
 #include "members/member_delete.h"
 #include "members/member_search.h"
 #include "members/report_title.h"
-#include "members/tmysettitle.h"
+#include "members/report_title_dialog.h"
 #include "reports/grid_report.h"
 #include "reports/preview_sink.h"
 #include "reports/spreadsheet_export.h"
@@ -49,20 +49,20 @@ QToolButton* toolButton(const char* name, const QString& caption, QWidget* paren
 
 } // namespace
 
-TMylistmem::TMylistmem(Tdm& dm, Prompter& prompter, const Clock& /*clock*/, MemberListRights rights,
-                       MemberFormOpener openMember, QWidget* parent)
+MemberListScreen::MemberListScreen(Database& dm, Prompter& prompter, const Clock& /*clock*/,
+                                   MemberListRights rights, MemberFormOpener openMember, QWidget* parent)
     : QWidget(parent), dm_(dm), prompter_(prompter), openMember_(std::move(openMember)),
       canChange_(rights.change), canDelete_(rights.remove), enchg_(rights.change && rights.remove),
       list_(std::make_unique<PagedList>(dm)), preview_(std::make_unique<PreviewSink>(this, prompter)),
       sink_(preview_.get()) {
     setWindowTitle(QStringLiteral("会员列表"));
     columnDialog_ = [this](QWidget* owner) {
-        Tmyshowset dialog(dm_, prompter_, 1, owner);
+        MemberColumnDialog dialog(dm_, prompter_, 1, owner);
         if (dialog.readenfield())
             dialog.exec();
     };
     titleDialog_ = [this](QWidget* owner) {
-        Tmysettitle dialog(prompter_, owner);
+        ReportTitleDialog dialog(prompter_, owner);
         dialog.readini();
         dialog.exec();
     };
@@ -71,9 +71,9 @@ TMylistmem::TMylistmem(Tdm& dm, Prompter& prompter, const Clock& /*clock*/, Memb
     toolButton2_->setVisible(canDelete_);
 }
 
-TMylistmem::~TMylistmem() = default;
+MemberListScreen::~MemberListScreen() = default;
 
-void TMylistmem::buildLayout() {
+void MemberListScreen::buildLayout() {
     auto* toolbar = new QWidget(this);
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(0, 0, 0, 0);
@@ -148,19 +148,19 @@ void TMylistmem::buildLayout() {
 
     connect(rt1_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { rt1Click(item); });
     connect(ag1_, &QTableWidget::cellDoubleClicked, this, [this](int row) { ag1DblClickCell(row); });
-    connect(search, &QPushButton::clicked, this, &TMylistmem::Button1Click);
-    connect(edit1_, &QLineEdit::returnPressed, this, &TMylistmem::Button1Click);
+    connect(search, &QPushButton::clicked, this, &MemberListScreen::Button1Click);
+    connect(edit1_, &QLineEdit::returnPressed, this, &MemberListScreen::Button1Click);
     connect(checkBox1_, &QCheckBox::toggled, this, [this](bool whole) { pnl_->setVisible(!whole); });
-    connect(tb1_, &QToolButton::clicked, this, &TMylistmem::tb1Click);
-    connect(toolButton2_, &QToolButton::clicked, this, &TMylistmem::ToolButton2Click);
-    connect(export1, &QToolButton::clicked, this, &TMylistmem::ToolButton1Click);
-    connect(print, &QToolButton::clicked, this, &TMylistmem::ToolButton4Click);
-    connect(columns, &QToolButton::clicked, this, &TMylistmem::ToolButton5Click);
-    connect(all, &QToolButton::clicked, this, &TMylistmem::ToolButton6Click);
-    connect(title, &QToolButton::clicked, this, &TMylistmem::ToolButton7Click);
+    connect(tb1_, &QToolButton::clicked, this, &MemberListScreen::tb1Click);
+    connect(toolButton2_, &QToolButton::clicked, this, &MemberListScreen::ToolButton2Click);
+    connect(export1, &QToolButton::clicked, this, &MemberListScreen::ToolButton1Click);
+    connect(print, &QToolButton::clicked, this, &MemberListScreen::ToolButton4Click);
+    connect(columns, &QToolButton::clicked, this, &MemberListScreen::ToolButton5Click);
+    connect(all, &QToolButton::clicked, this, &MemberListScreen::ToolButton6Click);
+    connect(title, &QToolButton::clicked, this, &MemberListScreen::ToolButton7Click);
 }
 
-void TMylistmem::guarded(const std::function<void()>& action) {
+void MemberListScreen::guarded(const std::function<void()>& action) {
     try {
         action();
     } catch (const DbError& error) {
@@ -170,7 +170,7 @@ void TMylistmem::guarded(const std::function<void()>& action) {
     }
 }
 
-void TMylistmem::myini() {
+void MemberListScreen::myini() {
     shown_ = {};
     pnl_->reset();
     guarded([this] {
@@ -182,7 +182,7 @@ void TMylistmem::myini() {
     edit1_->clear();
 }
 
-void TMylistmem::readtabhead() {
+void MemberListScreen::readtabhead() {
     columns_ = readListColumns(dm_, settings::DisplayedColumns::List::Members, QStringLiteral("member"));
     ag1_->clear();
     ag1_->setColumnCount(int(columns_.size()) + 1);
@@ -197,7 +197,7 @@ void TMylistmem::readtabhead() {
                               columns_[i].caption.isEmpty() ? header->defaultSectionSize() : kColumnWidth);
 }
 
-void TMylistmem::loadtree() {
+void MemberListScreen::loadtree() {
     const std::vector<member_search::Node> levels = member_search::levelNodes(dm_);
     const std::vector<member_search::Node> statuses = member_search::statusNodes(dm_);
     rt1_->clear();
@@ -214,12 +214,13 @@ void TMylistmem::loadtree() {
     statusNode_ = addNode(QStringLiteral("按会员状态查看"), statuses);
 }
 
-void TMylistmem::listallmem() {
+void MemberListScreen::listallmem() {
     showSelection(member_search::everyone(columnNames(columns_)), false);
     pnl_->hide();
 }
 
-void TMylistmem::showSelection(const PageSelection& selection, bool paged, int nowse, const QString& nowkey) {
+void MemberListScreen::showSelection(const PageSelection& selection, bool paged, int nowse,
+                                     const QString& nowkey) {
     if (paged)
         pnl_->start(selection, nowse, nowkey);
     else
@@ -227,7 +228,7 @@ void TMylistmem::showSelection(const PageSelection& selection, bool paged, int n
     shown_ = {true, paged, selection, nowse, nowkey};
 }
 
-void TMylistmem::rt1Click(QTreeWidgetItem* item) {
+void MemberListScreen::rt1Click(QTreeWidgetItem* item) {
     if (!item || !item->parent())
         return;
     const QString key = item->text(0);
@@ -244,7 +245,7 @@ void TMylistmem::rt1Click(QTreeWidgetItem* item) {
         pnl_->show();
 }
 
-void TMylistmem::Button1Click() {
+void MemberListScreen::Button1Click() {
     if (const auto refusal = member_search::refusal(edit1_->text())) {
         prompter_.info(*refusal);
         edit1_->setFocus();
@@ -256,31 +257,31 @@ void TMylistmem::Button1Click() {
     pnl_->hide();
 }
 
-void TMylistmem::ToolButton6Click() {
+void MemberListScreen::ToolButton6Click() {
     guarded([this] { listallmem(); });
 }
 
-QString TMylistmem::cardAt(int row) const {
+QString MemberListScreen::cardAt(int row) const {
     const QTableWidgetItem* item = row >= 0 ? ag1_->item(row, 1) : nullptr;
     return item ? trimmed(item->text()) : QString();
 }
 
-void TMylistmem::openMember(const QString& cardnum, int whatdo) {
+void MemberListScreen::openMember(const QString& cardnum, int whatdo) {
     if (cardnum.isEmpty() || !openMember_)
         return;
     guarded([&] { openMember_(cardnum, whatdo); });
 }
 
-void TMylistmem::ag1DblClickCell(int row) {
+void MemberListScreen::ag1DblClickCell(int row) {
     openMember(cardAt(row), enchg_ ? 2 : 4);
 }
 
-void TMylistmem::tb1Click() {
+void MemberListScreen::tb1Click() {
     if (canChange_)
         openMember(cardAt(ag1_->currentRow()), 2);
 }
 
-void TMylistmem::ToolButton2Click() {
+void MemberListScreen::ToolButton2Click() {
     if (!canDelete_)
         return;
     const QString card = cardAt(ag1_->currentRow());
@@ -299,11 +300,11 @@ void TMylistmem::ToolButton2Click() {
     });
 }
 
-void TMylistmem::ToolButton1Click() {
+void MemberListScreen::ToolButton1Click() {
     exportGrid(*ag1_, prompter_);
 }
 
-void TMylistmem::ToolButton4Click() {
+void MemberListScreen::ToolButton4Click() {
     if (ag1_->columnCount() > kMostPrintedColumns) {
         prompter_.info(QStringLiteral("您当前显示的字段数太多，无法打印，最多只能打印8列，"
                                       "请点显示字段设置减少一些显示字段吧或选择导出EXCEL"));
@@ -312,7 +313,7 @@ void TMylistmem::ToolButton4Click() {
     guarded([this] { sink_->show(GridReport(report_title::gettitle(), readGrid(*ag1_))); });
 }
 
-void TMylistmem::ToolButton5Click() {
+void MemberListScreen::ToolButton5Click() {
     if (columnDialog_)
         columnDialog_(this);
     shown_ = {};
@@ -320,7 +321,7 @@ void TMylistmem::ToolButton5Click() {
     guarded([this] { readtabhead(); });
 }
 
-void TMylistmem::ToolButton7Click() {
+void MemberListScreen::ToolButton7Click() {
     if (titleDialog_)
         titleDialog_(this);
 }

@@ -1,4 +1,4 @@
-#include "tform3.h"
+#include "sign_in_window.h"
 
 #include "data/db_error.h"
 #include "sign_in.h"
@@ -37,7 +37,7 @@ void setLinkLook(QLabel* label, bool hover) {
 
 } // namespace
 
-TForm3::TForm3(Tdm& dm, Prompter& prompter, QWidget* parent)
+SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), dm_(dm), prompter_(prompter),
       ufe1_(new QComboBox(this)), ufe2_(new QLineEdit(this)),
       rz_(new QCheckBox(QStringLiteral("保存用户名及密码"), this)),
@@ -92,16 +92,16 @@ TForm3::TForm3(Tdm& dm, Prompter& prompter, QWidget* parent)
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
-    connect(ufe1_, &QComboBox::currentTextChanged, this, &TForm3::userChanged);
+    connect(ufe1_, &QComboBox::currentTextChanged, this, &SignInWindow::userChanged);
     connect(ufe2_, &QLineEdit::textEdited, this, [this] { placeholder_ = false; });
-    connect(image7, &QPushButton::clicked, this, &TForm3::Image7Click);
+    connect(image7, &QPushButton::clicked, this, &SignInWindow::Image7Click);
     connect(image8, &QPushButton::clicked, this, &QDialog::reject);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm3::userChanged(const QString& user) {
+void SignInWindow::userChanged(const QString& user) {
     if (user.trimmed().isEmpty())
         return;
     if (SignIn::isRemembered(user)) {
@@ -114,7 +114,7 @@ void TForm3::userChanged(const QString& user) {
     }
 }
 
-void TForm3::Image7Click() {
+void SignInWindow::Image7Click() {
     SignIn::Outcome outcome;
     try {
         SignIn signIn(dm_);
@@ -139,11 +139,11 @@ void TForm3::Image7Click() {
     accept();
 }
 
-void TForm3::showNotice() {
+void SignInWindow::showNotice() {
     prompter_.message(QStringLiteral("特别说明"), kNoticeText);
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+bool SignInWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == notice_) {
         if (event->type() == QEvent::Enter)
             setLinkLook(notice_, true);
@@ -155,7 +155,7 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm3::paintEvent(QPaintEvent*) {
+void SignInWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width(), height());
@@ -180,12 +180,12 @@ void TForm3::paintEvent(QPaintEvent*) {
                QStringLiteral("会员 · 积分 · 储值 · 礼品兑换"));
 }
 
-void TForm3::mousePressEvent(QMouseEvent* event) {
+void SignInWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void TForm3::mouseMoveEvent(QMouseEvent* event) {
+void SignInWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
     QPoint to = event->globalPosition().toPoint() - dragOffset_;
