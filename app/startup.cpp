@@ -9,6 +9,7 @@
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
+#include "screen_catalog.h"
 #include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/program_folder.h"

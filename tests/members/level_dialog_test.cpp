@@ -13,13 +13,13 @@
 namespace vd::test {
 namespace {
 
-class LevelDialog : public DbFixture {
+class LevelDialogTest : public DbFixture {
 protected:
     void SetUp() override {
         open(Backend::Sqlite);
         setLevels(*dm, {{"普通", 0}, {"VIP", 1000}});
         addMember(*dm, "1", {{"memdeji", "VIP"}});
-        dialog = std::make_unique<LevelDialog>(*dm, prompter);
+        dialog = std::make_unique<vd::LevelDialog>(*dm, prompter);
         dialog->myini();
         dialog->listall();
     }
@@ -47,7 +47,7 @@ protected:
     bool sb1Shown() const { return !child<QAbstractButton>("sb1")->isHidden(); }
 
     ScriptedPrompter prompter;
-    std::unique_ptr<LevelDialog> dialog;
+    std::unique_ptr<vd::LevelDialog> dialog;
 };
 
 struct Refusal {
@@ -56,7 +56,7 @@ struct Refusal {
     const char* text;
 };
 
-class LevelDialogRefusal : public LevelDialog, public ::testing::WithParamInterface<Refusal> {};
+class LevelDialogRefusal : public LevelDialogTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(LevelDialogRefusal, WritesNothing) {
     const Refusal& r = GetParam();
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelDialogRefusal,
                                            Refusal{"金卡", 0, 0, 1, "积分兑换比例必须大于0"},
                                            Refusal{" VIP ", 0, 10, 1, "该会员等级已存在，请换名"}));
 
-TEST_F(LevelDialog, AddsALevelThatDiffersOnlyInCaseAndStartsAfresh) {
+TEST_F(LevelDialogTest, AddsALevelThatDiffersOnlyInCaseAndStartsAfresh) {
     EXPECT_TRUE(child<QAbstractButton>("sb1")->isHidden());
     fill(" vip ", 3000, 4, 0.88);
     click("ToolButton2");
@@ -88,7 +88,7 @@ TEST_F(LevelDialog, AddsALevelThatDiffersOnlyInCaseAndStartsAfresh) {
     EXPECT_EQ(child<QDoubleSpinBox>("re3")->value(), 1);
 }
 
-TEST_F(LevelDialog, RenameWithSb1MovesTheMembersAndHidesTheButton) {
+TEST_F(LevelDialogTest, RenameWithSb1MovesTheMembersAndHidesTheButton) {
     selectRow(1);
     click("ToolButton3");
     EXPECT_EQ(child<QLineEdit>("Edit1")->text(), "VIP");
@@ -108,7 +108,7 @@ TEST_F(LevelDialog, RenameWithSb1MovesTheMembersAndHidesTheButton) {
     EXPECT_EQ(memberLevel(*dm, "1"), "钻石");
 }
 
-TEST_F(LevelDialog, BlankRowCannotBeChangedOrDeleted) {
+TEST_F(LevelDialogTest, BlankRowCannotBeChangedOrDeleted) {
     setLevels(*dm, {});
     dialog->listall();
     EXPECT_EQ(gridNames(), QStringList({""}));
@@ -119,7 +119,7 @@ TEST_F(LevelDialog, BlankRowCannotBeChangedOrDeleted) {
     EXPECT_FALSE(sb1Shown());
 }
 
-TEST_F(LevelDialog, DeleteAsksFirstAndLeavesTheMembersLevelText) {
+TEST_F(LevelDialogTest, DeleteAsksFirstAndLeavesTheMembersLevelText) {
     selectRow(1);
     prompter.no().yes();
     click("ToolButton1");
