@@ -2,6 +2,8 @@
 
 #include "data/data_module.h"
 #include "members/numbered_grid.h"
+#include "members/search_text.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -61,22 +63,18 @@ void MemberPickerDialog::sethead(int mode) {
 }
 
 void MemberPickerDialog::listdate() {
-    try {
-        showLines(recentOrders(dm_));
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-    }
+    runAction(prompter_, [this] { showLines(recentOrders(dm_)); });
 }
 
 void MemberPickerDialog::Edit1Change(const QString& text) {
     // An empty search box keeps the last results.
     if (trimmed(text).isEmpty())
         return;
-    try {
-        showLines(searchInitials(dm_, whatdo, text));
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
+    if (const auto fault = unsearchableText(text)) {
+        prompter_.info(*fault);
+        return;
     }
+    runAction(prompter_, [&] { showLines(searchInitials(dm_, whatdo, text)); });
 }
 
 void MemberPickerDialog::showLines(const std::vector<PickerRow>& lines) {

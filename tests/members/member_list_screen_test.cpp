@@ -151,6 +151,22 @@ TEST_F(MemberListTest, SearchNeedsThreeBytesAndListsUnpaged) {
     EXPECT_EQ(prompter.last(), QStringLiteral("请输入要搜索的内容"));
 }
 
+TEST_F(MemberListTest, UnsearchableTextIsRefusedBeforeTheQuery) {
+    addMember(QStringLiteral("A001"), QStringLiteral("王小明"), QStringLiteral("13912345678"));
+    const auto screen = makeScreen();
+    search(*screen, 0, QStringLiteral("王小"));
+    ASSERT_EQ(column(*screen, 1), QStringList({"A001"}));
+
+    search(*screen, 2, QString(100'000, u'1'));
+    search(*screen, 0, QStringLiteral("王小") + QChar(u'\0') + QStringLiteral("明"));
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"搜索内容太长，最多只能输入100个字符", "搜索内容中含有无效字符，请重新输入"}));
+    for (const ScriptedPrompter::Shown& shown : prompter.shown())
+        EXPECT_EQ(shown.caption, QStringLiteral("信息提示"));
+    // The grid keeps what it showed.
+    EXPECT_EQ(column(*screen, 1), QStringList({"A001"}));
+}
+
 TEST_F(MemberListTest, ListAllShowsEveryMemberInStoredOrder) {
     addMember(QStringLiteral("B2"), QStringLiteral("乙"));
     addMember(QStringLiteral("A1"), QStringLiteral("甲"), {}, QStringLiteral("金卡会员"), 2);
