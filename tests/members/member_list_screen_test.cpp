@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,30 @@ TEST_F(MemberListTest, UnsearchableTextIsRefusedBeforeTheQuery) {
         EXPECT_EQ(shown.caption, QStringLiteral("信息提示"));
     // The grid keeps what it showed.
     EXPECT_EQ(column(*screen, 1), QStringList({"A001"}));
+}
+
+TEST_F(MemberListTest, ColumnsFitTheirHeadersAndCellsWithinBounds) {
+    const QString caption = QStringLiteral("会员本人的手机号码或固定电话");
+    dm->exec(QStringLiteral("UPDATE ddfiled SET fiel_cname = ? WHERE fiel_name = ?"), {caption, "tel"});
+    const QString tel = QStringLiteral("0755-8888 6666 转 8012");
+    const QString longName(200, u'名');
+    addMember(QStringLiteral("A001"), longName, tel);
+    const auto screen = makeScreen();
+    auto* grid = child<QTableWidget>(*screen, "ag1");
+    const int telColumn = int(headers(*screen).indexOf(caption));
+    ASSERT_GT(telColumn, 0);
+    // The empty grid already shows whole headers.
+    EXPECT_GE(grid->columnWidth(telColumn),
+              grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption));
+
+    child<QToolButton>(*screen, "ToolButton6")->click();
+    ASSERT_EQ(column(*screen, 5), QStringList{tel});
+    EXPECT_GE(grid->columnWidth(telColumn), grid->fontMetrics().horizontalAdvance(tel));
+    // A very long value is cut off rather than pushing every other column away.
+    const int nameWidth = grid->columnWidth(2);
+    EXPECT_GE(nameWidth, grid->fontMetrics().horizontalAdvance(QString(8, u'名')));
+    EXPECT_LT(nameWidth, grid->fontMetrics().horizontalAdvance(longName) / 4);
+    EXPECT_GE(grid->columnWidth(0), 60);
 }
 
 TEST_F(MemberListTest, ListAllShowsEveryMemberInStoredOrder) {
