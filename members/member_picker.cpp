@@ -52,7 +52,8 @@ MemberPickerDialog::MemberPickerDialog(Database& dm, Prompter& prompter, QWidget
     resize(518, 276);
 
     connect(Edit1, &QLineEdit::textChanged, this, &MemberPickerDialog::Edit1Change);
-    connect(ag1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ag1DblClickCell(row); });
+    connect(ag1, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { runAction(prompter_, [&] { ag1DblClickCell(row); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     sethead(whatdo);
 }
