@@ -57,7 +57,10 @@ QString userDataFolder() {
 QString getpath() {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return executableFolder();
+    // The reminder library has no say in the matter and shares no state with
+    // the program: it finds the same folder from the same command line and
+    // environment.
+    return resolveProgramFolder(QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList());
 }
 
 void setProgramFolder(const QString& folder) {

@@ -16,7 +16,8 @@
 //   (~/.local/share/vipdesk) for an installed one.
 namespace vd {
 
-// The program folder, always with a trailing "/".
+// The program folder, always with a trailing "/": the one set below, else
+// the one the command line and environment choose (resolveProgramFolder).
 QString getpath();
 
 // Overrides the program folder for the rest of the process (tests, --home).

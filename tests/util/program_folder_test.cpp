@@ -45,6 +45,16 @@ TEST(ProgramFolder, OverrideAndRelativePaths) {
     EXPECT_TRUE(vd::getpath().endsWith('/'));
 }
 
+// The reminder library carries its own copy of these helpers and is never
+// told the folder: without an override it must still reach the shop's
+// syslib/msg.dat, not the one beside the executable.
+TEST(ProgramFolder, WithoutOverrideFollowsTheEnvironmentLikeTheProgram) {
+    vd::setProgramFolder({});
+    qputenv("VIPDESK_HOME", "/tmp/shop-data");
+    EXPECT_EQ(vd::programPath("syslib/msg.dat"), "/tmp/shop-data/syslib/msg.dat");
+    qunsetenv("VIPDESK_HOME");
+}
+
 // The shipped files are found from where the executable is: beside it, or in
 // the installed layout <prefix>/share/vipdesk and <prefix>/lib/vipdesk.
 TEST(Installation, FoundFromTheExecutablesFolder) {
