@@ -112,7 +112,8 @@ TEST_F(ProgramRun, InstalledCopyRunsWithItsDataInTheUsersDataFolder) {
     QFile entry(prefix + QStringLiteral("/share/applications/vipdesk.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QByteArray desktop = entry.readAll();
-    EXPECT_TRUE(desktop.contains("\nExec=vipdesk\n"));
+    EXPECT_TRUE(desktop.contains("\nExec=" + QFile::encodeName(prefix) + "/bin/vipdesk\n"))
+        << desktop.toStdString();
     EXPECT_TRUE(desktop.contains("\nIcon=vipdesk\n"));
 
     const Outcome o = screenshots(prefix + QStringLiteral("/bin/vipdesk"), {});
