@@ -10,11 +10,11 @@
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
+#include "ui/qt_prompter.h"
 #include "ui/screen_registry.h"
 #include "unattended.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
-#include "util/qt_prompter.h"
 
 #include <QApplication>
 #include <QDir>
