@@ -5,6 +5,7 @@
 #include "util/codepage.h"
 #include "util/prompter.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -184,6 +186,20 @@ void PrinterOutput::preview(const ReceiptDocument& receipt) {
     dialog.setWindowTitle(QStringLiteral("POS小票预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&receipt](QPrinter* target) { receipt.render(*target); });
+    if (auto* toolbar = dialog.findChild<QToolBar*>()) {
+        QAction* save = toolbar->addAction(QStringLiteral("保存为PDF"));
+        save->setObjectName(QStringLiteral("savePdf"));
+        QObject::connect(save, &QAction::triggered, &dialog, [this, &receipt] {
+            QString path = prompter_.saveFile(QStringLiteral("请输入您要保存的PDF文件名"),
+                                              QStringLiteral("POS小票"), QStringLiteral("*.pdf (*.pdf)"));
+            if (path.isEmpty())
+                return;
+            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+                path += QStringLiteral(".pdf");
+            if (const QString error = writeReceiptPdf(receipt, path); !error.isEmpty())
+                prompter_.error(error);
+        });
+    }
     dialog.exec();
 }
 

@@ -6,11 +6,16 @@
 #include "support/program_folder_fixture.h"
 #include "support/scripted_prompter.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace vd::test {
@@ -120,6 +125,30 @@ TEST_F(ReceiptPdfTest, PdfHoldsEveryLineOfTheReceipt) {
             }
         }
     }
+}
+
+// The preview shows the receipt on one page and saves it as a PDF file.
+TEST_F(ReceiptPdfTest, PreviewShowsOnePageAndSavesPdf) {
+    const ReceiptDocument receipt({QStringLiteral("            消费清单"), QString(36, u'-')}, ReceiptPage{});
+    ScriptedPrompter prompter;
+    prompter.answer(path(QStringLiteral("copy")));
+    PrinterOutput output(nullptr, prompter);
+    int pages = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
+            view->updatePreview();
+            pages = view->pageCount();
+        }
+        if (auto* save = dialog->findChild<QAction*>(QStringLiteral("savePdf")))
+            save->trigger();
+        dialog->reject();
+    });
+    output.preview(receipt);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请输入您要保存的PDF文件名")});
+    EXPECT_TRUE(pdfText(path(QStringLiteral("copy.pdf"))).contains(QStringLiteral("消费清单")));
 }
 
 TEST(PrinterOutputTest, SaysSoWhenNoPrinterIsInstalled) {
