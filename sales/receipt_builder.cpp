@@ -14,10 +14,6 @@ constexpr int kCardWidth = 20;
 constexpr int kNameColumn = 24;
 constexpr int kFigureWidth = 16;
 
-QString number(double value) {
-    return plainNumber(value);
-}
-
 // Date and time of a stored time stamp; empty when there is none.
 QString stamp(const Row& row, const QString& column) {
     const QDateTime time = row.time(column);
@@ -106,13 +102,13 @@ QByteArray ReceiptBuilder::sale(const QString& card, const QString& serial, Rece
         const double paid = order->num(QStringLiteral("dopay"));
         text.line(QStringLiteral("消费时间：") + stamp(*order, QStringLiteral("buytime")));
         text.add(QStringLiteral("总金额："));
-        text.padded(number(total), kFigureWidth);
-        text.line(QStringLiteral("优惠券抵用：") + number(coupon));
+        text.padded(plainNumber(total), kFigureWidth);
+        text.line(QStringLiteral("优惠券抵用：") + plainNumber(coupon));
         // Amounts carry two decimals at most; rounding keeps binary noise
         // (99.9 - 10 - 80.5) off the paper.
-        text.line(QStringLiteral("会员优惠：") + number(roundHalfAway(total - coupon - paid, 2)));
-        text.line(QStringLiteral("实付：") + number(paid));
-        text.line(QStringLiteral("本次获得积分：") + number(order->num(QStringLiteral("getjifen"))));
+        text.line(QStringLiteral("会员优惠：") + plainNumber(roundHalfAway(total - coupon - paid, 2)));
+        text.line(QStringLiteral("实付：") + plainNumber(paid));
+        text.line(QStringLiteral("本次获得积分：") + plainNumber(order->num(QStringLiteral("getjifen"))));
         text.line(QStringLiteral("支付方式：") + order->text(QStringLiteral("paywhat")));
     }
     footer(text);
@@ -131,10 +127,10 @@ std::optional<QByteArray> ReceiptBuilder::recharge(const QString& card, const QS
     if (const std::optional<Row> recharge = dm_.selectOne(
             QStringLiteral("SELECT pay, pay2, oldhave, nowhave, mytime, per, dem FROM inpay WHERE lsh = ?"),
             {serial})) {
-        text.line(QStringLiteral("充值金额：") + number(recharge->num(QStringLiteral("pay"))) +
-                  QStringLiteral("  赠送金额:") + number(recharge->num(QStringLiteral("pay2"))));
-        text.line(QStringLiteral("原金额：") + number(recharge->num(QStringLiteral("oldhave"))) +
-                  QStringLiteral("  现余额:") + number(recharge->num(QStringLiteral("nowhave"))));
+        text.line(QStringLiteral("充值金额：") + plainNumber(recharge->num(QStringLiteral("pay"))) +
+                  QStringLiteral("  赠送金额:") + plainNumber(recharge->num(QStringLiteral("pay2"))));
+        text.line(QStringLiteral("原金额：") + plainNumber(recharge->num(QStringLiteral("oldhave"))) +
+                  QStringLiteral("  现余额:") + plainNumber(recharge->num(QStringLiteral("nowhave"))));
         text.line(QStringLiteral("备注:"));
         // A remark typed over several lines keeps them, each ended like the rest.
         const QList<QByteArray> remark = splitLines(toAnsi(recharge->text(QStringLiteral("dem"))));
@@ -175,7 +171,7 @@ QByteArray ReceiptBuilder::redemption(const QString& card, const QString& serial
             QStringLiteral("SELECT gettime, outjifen, per FROM getliping WHERE lsh = ?"), {serial})) {
         text.line(QStringLiteral("兑换时间：") + stamp(*order, QStringLiteral("gettime")));
         text.add(QStringLiteral("扣除总积分："));
-        text.padded(number(order->num(QStringLiteral("outjifen"))), kFigureWidth);
+        text.padded(plainNumber(order->num(QStringLiteral("outjifen"))), kFigureWidth);
         text.endLine();
         text.add(QStringLiteral("操作员："));
         text.padded(order->text(QStringLiteral("per")), kFigureWidth);
@@ -201,7 +197,7 @@ void ReceiptBuilder::memberBlock(ReceiptText& text, const QString& card) const {
     text.padded(trimmed(member->text(QStringLiteral("name"))), kNameColumn);
     text.endLine();
     text.add(QStringLiteral("积分:"));
-    text.padded(number(member->num(QStringLiteral("jifen"))), kFigureWidth);
+    text.padded(plainNumber(member->num(QStringLiteral("jifen"))), kFigureWidth);
     text.line(QStringLiteral("  会员级别:") + trimmed(member->text(QStringLiteral("memdeji"))));
 }
 

@@ -70,6 +70,20 @@ TEST_P(ReceiptBuilderTest, RedemptionReceipt) {
               receipt);
 }
 
+// The member discount is a difference of stored amounts: binary noise stays off
+// the paper.
+TEST_P(ReceiptBuilderTest, MemberDiscountIsPrintedAsAnAmount) {
+    dm->insert(QStringLiteral("dindang"), {{QStringLiteral("lsh"), QStringLiteral("20240305BH3")},
+                                           {QStringLiteral("willpay"), 99.9},
+                                           {QStringLiteral("youhuiquan"), 10.0},
+                                           {QStringLiteral("dopay"), 80.5}});
+    const QString receipt = fromAnsi(build(ReceiptKind::Sale, ReceiptOccasion::Counter,
+                                           QStringLiteral("8001"), QStringLiteral("20240305BH3")));
+    EXPECT_TRUE(receipt.contains(QStringLiteral("总金额：99.9            优惠券抵用：10\r\n"
+                                                "会员优惠：9.4\r\n实付：80.5\r\n")))
+        << receipt.toStdString();
+}
+
 // A reprint shows the member as the shop knows them now.
 TEST_P(ReceiptBuilderTest, ReprintShowsTheMemberAsTheyAreNow) {
     dm->exec(QStringLiteral("UPDATE member SET name = ?, jifen = ?, memdeji = ? WHERE cardnum = ?"),
