@@ -9,8 +9,9 @@
 #include "module_host.h"
 #include "remindpad_loader.h"
 #include "side_bar.h"
+#include "ui/action_guard.h"
+#include "ui/mail_link.h"
 #include "util/clock.h"
-#include "util/desktop.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
 
@@ -164,12 +165,9 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
 
 void MainWindow::openModal(ScreenId id, const QString& title, int whatdo) {
     QWidget* screen = nullptr;
-    try {
-        screen = services_.screens->make(id, title, this, context(whatdo, 0, true));
-    } catch (const std::exception& e) {
-        services_.prompter->error(QString::fromUtf8(e.what()));
+    if (!runAction(*services_.prompter,
+                   [&] { screen = services_.screens->make(id, title, this, context(whatdo, 0, true)); }))
         return;
-    }
     auto* dialog = qobject_cast<QDialog*>(screen);
     if (!dialog) {
         delete screen;
@@ -208,8 +206,8 @@ void MainWindow::openExternal(const QString& what) {
         return;
     }
     if (what == QLatin1String("feedback")) {
-        contactus(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
-                  QStringLiteral("请在此留下你宝贵的意见："));
+        openMailMessage(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
+                        QStringLiteral("请在此留下你宝贵的意见："));
         return;
     }
     const QString address = what == QLatin1String("site") ? install.website : install.forum;
@@ -225,8 +223,10 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The backup never keeps the window open, whatever happens to it.
     if (services_.dm)
-        runExitBackup(*services_.dm, *services_.prompter, *services_.clock);
+        runAction(*services_.prompter,
+                  [this] { runExitBackup(*services_.dm, *services_.prompter, *services_.clock); });
     event->accept();
 }
 
