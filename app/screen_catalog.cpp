@@ -5,6 +5,7 @@
 #include "members/level_dialog.h"
 #include "members/member_form.h"
 #include "members/member_list_screen.h"
+#include "reminders/today_reminders_dialog.h"
 #include "ui/session.h"
 
 namespace vd {
@@ -47,6 +48,7 @@ void registerScreens(ScreenRegistry& registry) {
         dialog->listall();
         return dialog;
     });
+    registerReminderScreens(registry);
 }
 
 } // namespace vd
