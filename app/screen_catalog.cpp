@@ -6,6 +6,7 @@
 #include "members/member_form.h"
 #include "members/member_list_screen.h"
 #include "sales/sales_screens.h"
+#include "reminders/today_reminders_dialog.h"
 #include "ui/session.h"
 
 namespace vd {
@@ -49,6 +50,7 @@ void registerScreens(ScreenRegistry& registry) {
         return dialog;
     });
     registerSalesScreens(registry);
+    registerReminderScreens(registry);
 }
 
 } // namespace vd

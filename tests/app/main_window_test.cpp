@@ -8,6 +8,7 @@
 #include "app/side_bar.h"
 #include "app/unattended.h"
 #include "data/settings.h"
+#include "reminders/reminder_file.h"
 #include "shell_fixture.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace vd::test {
 namespace {
@@ -121,6 +123,38 @@ TEST_F(MainWindowTest, CraftedLinkWithoutTheRightIsRefused) {
     window.dosub1(QStringLiteral("button1"));
     EXPECT_EQ(prompter.texts(), QStringList{"您没有权限操作本项目哦，如需操作请联系系统管理员"});
     EXPECT_EQ(window.pcsub()->count(), 1);
+}
+
+TEST_F(MainWindowTest, TodaysRemindersPopUpOnceAfterTheFirstActivation) {
+    // 2016-07-20 is a Wednesday.
+    ReminderFile file(path(QStringLiteral("syslib")));
+    ASSERT_TRUE(file.add(QStringLiteral("周三例会"), 2, 0, 3, QStringLiteral("三点")).ok);
+    MainWindow window(services);
+    QStringList shown;
+    window.setModalRunner([&](QDialog& dialog) { shown << dialog.windowTitle(); });
+    auto* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    ASSERT_TRUE(timer->isActive());
+    timer->setInterval(0);
+    timer->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("系统消息")});
+
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(MainWindowTest, NothingDueStartsNoTimer) {
+    ReminderFile file(path(QStringLiteral("syslib")));
+    ASSERT_TRUE(file.add(QStringLiteral("周四"), 2, 0, 4, QString()).ok);
+    MainWindow window(services);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_FALSE(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
 }
 
 TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {
@@ -282,7 +316,7 @@ TEST_F(EmptyProgramFolderTest, ReminderLibraryLoadsFromTheInstallation) {
     ModalWindowGuard guard(unattended); // closes the editor the library shows
     runRemindpad(prompter);
     EXPECT_EQ(prompter.texts(), QStringList());
-    EXPECT_EQ(unattended.unexpected(), QStringList{"窗口「系统提醒」（已关闭）"});
+    EXPECT_EQ(unattended.unexpected(), QStringList{"窗口「温馨提示」（已关闭）"});
 }
 
 } // namespace
