@@ -1,5 +1,6 @@
 #include "reminders/reminder_file.h"
 
+#include "util/atomic_file.h"
 #include "util/codepage.h"
 #include "util/values.h"
 
@@ -8,10 +9,9 @@
 #include <QLockFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace vd {
 namespace {
@@ -221,90 +221,67 @@ ReminderFile::Result failed(const QString& message) {
 
 } // namespace
 
+ReminderFile::Result ReminderFile::update(const std::function<bool(QList<ReminderRecord>&)>& edit) const {
+    Lock lock(folder_);
+    if (!lock.locked)
+        return failed(QStringLiteral("提醒文件正被另一个窗口修改，请稍后再试"));
+    Result result;
+    QList<ReminderRecord> records = read(&result);
+    if (!result.ok || !edit(records))
+        return result;
+    // The work copy tmp.dat is renamed over msg.dat in one step; msg.dat is never deleted first.
+    const WriteResult written =
+        replaceFileThroughWorkCopy(path(), folder_ + QStringLiteral("tmp.dat"), serializeReminders(records));
+    return written ? Result{} : failed(written.error());
+}
+
 ReminderFile::Result ReminderFile::add(const QString& title, qint32 kind, double date, qint32 param,
                                        const QString& content, bool* duplicate) {
     if (duplicate)
         *duplicate = false;
     if (!QDir().mkpath(folder_))
         return failed(QStringLiteral("无法创建文件夹：%1").arg(folder_));
-    Lock lock(folder_);
-    if (!lock.locked)
-        return failed(QStringLiteral("提醒文件正被另一个窗口修改，请稍后再试"));
-    Result result;
-    QList<ReminderRecord> records = read(&result);
-    if (!result.ok)
-        return result;
     const QString wanted = storedTitle(title);
-    for (const ReminderRecord& record : records) {
-        if (record.title() == wanted) {
-            if (duplicate)
-                *duplicate = true;
-            return {};
+    return update([&](QList<ReminderRecord>& records) {
+        for (const ReminderRecord& record : records) {
+            if (record.title() == wanted) {
+                if (duplicate)
+                    *duplicate = true;
+                return false;
+            }
         }
-    }
-    const auto id = static_cast<qint32>(records.size() + 1);
-    records.append(ReminderRecord::create(id, title, kind, date, param, content));
-    return rewrite(records);
+        const auto id = static_cast<qint32>(records.size() + 1);
+        records.append(ReminderRecord::create(id, title, kind, date, param, content));
+        return true;
+    });
 }
 
 ReminderFile::Result ReminderFile::change(const QString& title, qint32 kind, double date, qint32 param,
                                           const QString& content) {
     if (!QFile::exists(path()))
         return {};
-    Lock lock(folder_);
-    if (!lock.locked)
-        return failed(QStringLiteral("提醒文件正被另一个窗口修改，请稍后再试"));
-    Result result;
-    QList<ReminderRecord> records = read(&result);
-    if (!result.ok)
-        return result;
     const QString wanted = trimmed(title);
-    for (ReminderRecord& record : records) {
-        if (record.title() != wanted)
-            continue;
-        record.setKind(kind);
-        record.setDate(date);
-        record.setParam(param);
-        record.setContent(content);
-    }
-    return rewrite(records);
+    return update([&](QList<ReminderRecord>& records) {
+        for (ReminderRecord& record : records) {
+            if (record.title() != wanted)
+                continue;
+            record.setKind(kind);
+            record.setDate(date);
+            record.setParam(param);
+            record.setContent(content);
+        }
+        return true;
+    });
 }
 
 ReminderFile::Result ReminderFile::remove(const QString& title) {
     if (!QFile::exists(path()))
         return {};
-    Lock lock(folder_);
-    if (!lock.locked)
-        return failed(QStringLiteral("提醒文件正被另一个窗口修改，请稍后再试"));
-    Result result;
-    QList<ReminderRecord> records = read(&result);
-    if (!result.ok)
-        return result;
     const QString wanted = trimmed(title);
-    records.removeIf([&](const ReminderRecord& record) { return record.title() == wanted; });
-    return rewrite(records);
-}
-
-ReminderFile::Result ReminderFile::rewrite(const QList<ReminderRecord>& records) const {
-    const QString temporary = folder_ + QStringLiteral("tmp.dat");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(QStringLiteral("无法写入提醒文件：%1").arg(file.errorString()));
-    const QByteArray bytes = serializeReminders(records);
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
-    const QString error = file.errorString();
-    file.close();
-    if (!written) {
-        QFile::remove(temporary);
-        return failed(QStringLiteral("无法写入提醒文件：%1").arg(error));
-    }
-    // rename() replaces msg.dat in one step; it is never deleted first.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path()).constData()) != 0) {
-        QFile::remove(temporary);
-        return failed(
-            QStringLiteral("无法替换提醒文件：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    return {};
+    return update([&](QList<ReminderRecord>& records) {
+        records.removeIf([&](const ReminderRecord& record) { return record.title() == wanted; });
+        return true;
+    });
 }
 
 } // namespace vd

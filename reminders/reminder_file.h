@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The reminder file syslib/msg.dat: a headerless run of 384-byte records that
 // other copies of the program read as well, so its layout is kept byte for byte.
 //
@@ -108,7 +110,9 @@ public:
     Result remove(const QString& title);
 
 private:
-    Result rewrite(const QList<ReminderRecord>& records) const;
+    // Under the lock: reads the whole records, lets `edit` change them and, when it
+    // returns true, writes them to tmp.dat and renames that over msg.dat.
+    Result update(const std::function<bool(QList<ReminderRecord>&)>& edit) const;
 
     QString folder_;
 };

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,6 +49,28 @@ WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes) {
     }
     if (!file.commit())
         return WriteResult::failure(cannotWrite(path, file.errorString()));
+    syncFolder(path);
+    return WriteResult::success();
+}
+
+WriteResult replaceFileThroughWorkCopy(const QString& path, const QString& workCopy,
+                                       const QByteArray& bytes) {
+    QFile file(workCopy);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return WriteResult::failure(cannotWrite(workCopy, file.errorString()));
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    const QString reason = written ? QString() : file.errorString();
+    file.close();
+    if (!written) {
+        QFile::remove(workCopy);
+        return WriteResult::failure(cannotWrite(workCopy, reason));
+    }
+    // rename() replaces the old file in one step; it is never deleted first.
+    if (::rename(QFile::encodeName(workCopy).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(workCopy);
+        return WriteResult::failure(cannotWrite(path, error));
+    }
     syncFolder(path);
     return WriteResult::success();
 }

@@ -27,4 +27,9 @@ private:
 // Replaces the file at `path` with `bytes`. The folder must exist.
 WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The same through a work copy of a fixed name (a file format may name it, and
+// other programs expect it): `bytes` go to `workCopy`, are synced and renamed
+// over `path`. On failure the work copy is removed and `path` is untouched.
+WriteResult replaceFileThroughWorkCopy(const QString& path, const QString& workCopy, const QByteArray& bytes);
+
 } // namespace vd

@@ -11,7 +11,7 @@ namespace {
 class ReceiptBuilderTest : public ReceiptFixture, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
-        openShop(GetParam());
+        openBoth(GetParam());
         if (!IsSkipped() && !HasFatalFailure())
             fillShop();
     }

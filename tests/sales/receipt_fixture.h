@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db_fixture.h"
+#include "members/member_fixture.h"
 #include "util/clock.h"
 #include "util/codepage.h"
 #include "util/program_folder.h"
@@ -13,20 +13,8 @@ namespace vd::test {
 
 // A small shop for receipts: a fresh database and program folder per test, and
 // a clock that stands at 2024-03-05 14:30:15.
-class ReceiptFixture : public DbFixture {
+class ReceiptFixture : public MemberDbFixture {
 protected:
-    void openShop(Backend backend) {
-        open(backend);
-        QDir(folder()).mkpath(QStringLiteral("syslib"));
-        setProgramFolder(folder());
-    }
-    void TearDown() override {
-        setProgramFolder({});
-        DbFixture::TearDown();
-    }
-
-    QString path(const QString& relative) const { return getpath() + relative; }
-
     void writeFile(const QString& relative, const QByteArray& bytes) const {
         QFile file(path(relative));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

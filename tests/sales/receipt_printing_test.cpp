@@ -98,7 +98,7 @@ TEST(ReceiptDocumentTest, PageGrowsWithTheText) {
 class ReceiptPdfTest : public ReceiptFixture {
 protected:
     void SetUp() override {
-        openShop(Backend::Sqlite);
+        openBoth(Backend::Sqlite);
         fillShop();
     }
 };

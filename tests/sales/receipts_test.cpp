@@ -32,7 +32,7 @@ public:
 class ReceiptsTest : public ReceiptFixture {
 protected:
     void SetUp() override {
-        openShop(Backend::Sqlite);
+        openBoth(Backend::Sqlite);
         fillShop();
         receipts = std::make_unique<Receipts>(*dm, clock, output);
     }
