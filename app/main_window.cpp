@@ -10,7 +10,9 @@
 #include "remindpad_loader.h"
 #include "side_bar.h"
 #include "ui/action_guard.h"
+#include "ui/dialog_service.h"
 #include "ui/mail_link.h"
+#include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
@@ -29,6 +31,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace vd {
 
@@ -60,18 +63,30 @@ void MainWindow::setSession(const Session& session) {
 }
 
 void MainWindow::setuserdo() {
-    const Rights& p = session_.mypub;
     // Hidden once; nothing is shown again in the same run.
-    if (!p.granted(kRightClearData))
-        mb1_->button(0, 3)->hide();
-    if (!p.granted(kRightParameters))
-        mb1_->button(0, 4)->hide();
-    if (!p.granted(kRightRestore))
-        backupAction_->setVisible(false);
-    if (!p.granted(kRightFields)) {
-        mb1_->button(1, 0)->hide();
-        fieldsAction_->setVisible(false);
+    for (const GuardedCommand& command : guarded_) {
+        if (services_.screens->allows(command.screen, session_.mypub))
+            continue;
+        if (command.button)
+            command.button->hide();
+        if (command.action)
+            command.action->setVisible(false);
     }
+}
+
+void MainWindow::guard(QWidget* button, ScreenId id) {
+    guarded_.push_back({id, button, nullptr});
+}
+
+void MainWindow::guard(QAction* action, ScreenId id) {
+    guarded_.push_back({id, nullptr, action});
+}
+
+bool MainWindow::refused(ScreenId id) {
+    if (services_.screens->allows(id, session_.mypub))
+        return false;
+    services_.prompter->info(kNoRightMessage);
+    return true;
 }
 
 void MainWindow::showPage(Page page) {
@@ -111,35 +126,29 @@ void MainWindow::loadright() {
     showFile(nb_, QStringLiteral("menu/myright.html"));
 }
 
-ScreenContext MainWindow::context(int whatdo, int pageIndex, bool modal) const {
+ScreenContext MainWindow::context(int pageIndex) const {
     ScreenContext c;
     c.dm = services_.dm;
     c.prompter = services_.prompter;
     c.clock = services_.clock;
     c.session = &session_;
-    c.whatdo = whatdo;
+    c.dialogs = services_.dialogs;
     c.pageIndex = pageIndex;
-    c.modal = modal;
     return c;
 }
 
 void MainWindow::dosub1(const QString& id) {
     const MenuCommand* command = memberCommand(id);
-    if (!command)
+    if (!command || refused(command->screen))
         return;
-    if (command->right && !session_.mypub.granted(command->right)) {
-        services_.prompter->info(kNoRightMessage);
-        return;
-    }
     const QString caption = QString::fromUtf8(command->caption);
-    if (command->kind == OpenKind::Modal) {
+    if (services_.screens->spec(command->screen).kind == ScreenKind::Dialog) {
         if (command->closeOtherTabs)
             host_->closeAllButFirst();
-        openModal(command->screen, caption, command->screen == ScreenId::NewMember ? 1 : 0);
+        openModal(command->screen, caption);
         return;
     }
-    openTab(command->screen, caption, QString::fromUtf8(command->ident),
-            command->screen == ScreenId::NewMember ? 1 : 0);
+    openTab(command->screen, caption, QString::fromUtf8(command->ident));
 }
 
 void MainWindow::dosub2(const QString& id) {
@@ -149,32 +158,33 @@ void MainWindow::dosub2(const QString& id) {
     openPanel(panel6_, command->screen, QString::fromUtf8(command->caption), command->pageIndex);
 }
 
-void MainWindow::openTab(ScreenId id, const QString& caption, const QString& ident, int whatdo) {
-    const ScreenContext c = context(whatdo);
+void MainWindow::openTab(ScreenId id, const QString& caption, const QString& ident) {
+    if (refused(id))
+        return;
+    const ScreenContext c = context();
     host_->CreateTabSheet(
         [this, id, caption, c](QWidget* parent) { return services_.screens->make(id, caption, parent, c); },
         caption, ident);
 }
 
 void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title, int pageIndex) {
-    const ScreenContext c = context(0, pageIndex);
+    if (refused(id))
+        return;
+    const ScreenContext c = context(pageIndex);
     host_->myshowform(panel, [this, id, title, c](QWidget* parent) {
         return services_.screens->make(id, title, parent, c);
     });
 }
 
-void MainWindow::openModal(ScreenId id, const QString& title, int whatdo) {
-    QWidget* screen = nullptr;
-    if (!runAction(*services_.prompter,
-                   [&] { screen = services_.screens->make(id, title, this, context(whatdo, 0, true)); }))
+void MainWindow::openModal(ScreenId id, const QString& title) {
+    if (refused(id))
         return;
-    auto* dialog = qobject_cast<QDialog*>(screen);
-    if (!dialog) {
-        delete screen;
+    QWidget* made = nullptr;
+    if (!runAction(*services_.prompter, [&] { made = services_.screens->make(id, title, this, context()); }))
         return;
-    }
-    runModal_(*dialog);
-    delete dialog;
+    const std::unique_ptr<QWidget> screen(made);
+    if (auto* dialog = qobject_cast<QDialog*>(screen.get()))
+        services_.dialogs->run(*dialog);
 }
 
 void MainWindow::showReminderEditor() {
@@ -183,12 +193,12 @@ void MainWindow::showReminderEditor() {
 
 void MainWindow::showCalendar() {
     CalendarWindow window(services_.clock->today(), this);
-    runModal_(window);
+    services_.dialogs->run(window);
 }
 
 void MainWindow::showAbout() {
     AboutWindow window(this);
-    runModal_(window);
+    services_.dialogs->run(window);
 }
 
 void MainWindow::showHelp() {

@@ -4,9 +4,9 @@
 #include "commands.h"
 #include "ui/session.h"
 
-#include <QDialog>
 #include <QMainWindow>
-#include <functional>
+#include <QPointer>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -45,16 +45,15 @@ public:
     void dosub1(const QString& id);
     void dosub2(const QString& id);
 
-    // Opens a screen as the menus do.
-    void openTab(ScreenId id, const QString& caption, const QString& ident, int whatdo = 0);
+    // Opens a screen as the menus do: in a tab of the member page, in a page's
+    // panel, or modally through the dialog service. A user without the right
+    // the screen declares is refused.
+    void openTab(ScreenId id, const QString& caption, const QString& ident);
     void openPanel(EmbedPanel* panel, ScreenId id, const QString& title, int pageIndex = 0);
-    void openModal(ScreenId id, const QString& title, int whatdo = 0);
+    void openModal(ScreenId id, const QString& title);
 
     void showPage(Page page);
 
-    // How modal windows run: exec() by default; the screenshot run shoots them instead.
-    using ModalRunner = std::function<void(QDialog&)>;
-    void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
     ModuleHost* host() const { return host_; }
 
     // Widgets by their names, for the shell's tests and screenshots.
@@ -77,7 +76,12 @@ private:
     void buildSideBars();
     void buildStatusBar();
     void showFile(QTextBrowser* browser, const QString& relative);
-    ScreenContext context(int whatdo = 0, int pageIndex = 0, bool modal = false) const;
+    ScreenContext context(int pageIndex = 0) const;
+    // Shows the refusal and returns true when the user may not open the screen.
+    bool refused(ScreenId id);
+    // A side-bar button or menu item that opens `id`: hidden without its right.
+    void guard(QWidget* button, ScreenId id);
+    void guard(QAction* action, ScreenId id);
     void showReminderEditor();
     void showCalendar();
     void showAbout();
@@ -100,13 +104,16 @@ private:
     EmbedPanel* panel2_ = nullptr;
     SideBar* mb1_ = nullptr;
     SideBar* mb2_ = nullptr;
-    QAction* backupAction_ = nullptr;
-    QAction* fieldsAction_ = nullptr;
+    struct GuardedCommand {
+        ScreenId screen;
+        QPointer<QWidget> button;
+        QPointer<QAction> action;
+    };
+    std::vector<GuardedCommand> guarded_;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
     QTimer* Timer1_ = nullptr;
     ModuleHost* host_ = nullptr;
-    ModalRunner runModal_ = [](QDialog& dialog) { dialog.exec(); };
 };
 
 } // namespace vd

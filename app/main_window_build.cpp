@@ -5,6 +5,7 @@
 #include "menu_page.h"
 #include "module_host.h"
 #include "side_bar.h"
+#include "ui/screen_registry.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -167,14 +168,15 @@ void MainWindow::buildMenu() {
                       [this] { openModal(ScreenId::ReceiptSettings, QStringLiteral("POS小票设置")); });
     system->addAction(QStringLiteral("系统用户维护"), this,
                       [this] { openModal(ScreenId::Users, QStringLiteral("系统用户维护")); });
-    backupAction_ = system->addAction(QStringLiteral("数据备份＆恢复"), this, [this] {
-        openModal(ScreenId::Backup, QStringLiteral("数据备份＆恢复"));
-    });
+    guard(system->addAction(QStringLiteral("数据备份＆恢复"), this,
+                            [this] { openModal(ScreenId::Backup, QStringLiteral("数据备份＆恢复")); }),
+          ScreenId::Backup);
 
     QMenu* advanced = bar->addMenu(QStringLiteral("高级设置"));
-    fieldsAction_ = advanced->addAction(QStringLiteral("会员信息扩展"), this, [this] {
-        openModal(ScreenId::FieldExtension, QStringLiteral("会员信息扩展"));
-    });
+    guard(
+        advanced->addAction(QStringLiteral("会员信息扩展"), this,
+                            [this] { openModal(ScreenId::FieldExtension, QStringLiteral("会员信息扩展")); }),
+        ScreenId::FieldExtension);
 
     QMenu* user = bar->addMenu(QStringLiteral("用户中心"));
     user->addAction(QStringLiteral("查看今日提醒"), this,
@@ -193,32 +195,33 @@ void MainWindow::buildMenu() {
 }
 
 void MainWindow::buildSideBars() {
+    // A button that opens a screen in the settings panel, or modally when the
+    // screen is a dialog (some clear the panel first); hidden when the user
+    // lacks the right the screen declares.
+    const auto screenButton = [this](int header, const char* caption, const char* name, ScreenId id,
+                                     bool clearPanel = false) {
+        const QString text = QString::fromUtf8(caption);
+        QPushButton* button = mb1_->addButton(header, text, QLatin1String(name));
+        connect(button, &QPushButton::clicked, this, [this, text, id, clearPanel] {
+            if (clearPanel)
+                host_->PanelShowClear(panel2_);
+            if (services_.screens->spec(id).kind == ScreenKind::Dialog)
+                openModal(id, text);
+            else
+                openPanel(panel2_, id, text);
+        });
+        guard(button, id);
+    };
     const int basic = mb1_->addHeader(QStringLiteral("基本设置"));
-    connect(mb1_->addButton(basic, QStringLiteral("礼品设置"), QStringLiteral("mb1Gifts")),
-            &QPushButton::clicked, this,
-            [this] { openPanel(panel2_, ScreenId::GiftList, QStringLiteral("礼品设置")); });
-    connect(mb1_->addButton(basic, QStringLiteral("产品/服务项目管理"), QStringLiteral("mb1Products")),
-            &QPushButton::clicked, this,
-            [this] { openPanel(panel2_, ScreenId::ProductList, QStringLiteral("产品/服务项目管理")); });
-    connect(mb1_->addButton(basic, QStringLiteral("管理员设置"), QStringLiteral("mb1Users")),
-            &QPushButton::clicked, this, [this] {
-                host_->PanelShowClear(panel2_);
-                openModal(ScreenId::Users, QStringLiteral("管理员设置"));
-            });
-    connect(mb1_->addButton(basic, QStringLiteral("数据库清理"), QStringLiteral("mb1Clear")),
-            &QPushButton::clicked, this, [this] {
-                host_->PanelShowClear(panel2_);
-                openModal(ScreenId::ClearData, QStringLiteral("数据库清理"));
-            });
-    connect(mb1_->addButton(basic, QStringLiteral("全局设置"), QStringLiteral("mb1Parameters")),
-            &QPushButton::clicked, this,
-            [this] { openPanel(panel2_, ScreenId::Parameters, QStringLiteral("全局设置")); });
+    screenButton(basic, "礼品设置", "mb1Gifts", ScreenId::GiftList);
+    screenButton(basic, "产品/服务项目管理", "mb1Products", ScreenId::ProductList);
+    screenButton(basic, "管理员设置", "mb1Users", ScreenId::Users, true);
+    screenButton(basic, "数据库清理", "mb1Clear", ScreenId::ClearData, true);
+    screenButton(basic, "全局设置", "mb1Parameters", ScreenId::Parameters);
     connect(mb1_->addButton(basic, QStringLiteral("系统提醒"), QStringLiteral("mb1Reminders")),
             &QPushButton::clicked, this, [this] { showReminderEditor(); });
     const int more = mb1_->addHeader(QStringLiteral("高级功能"));
-    connect(mb1_->addButton(more, QStringLiteral("会员自定义字段设置"), QStringLiteral("mb1Fields")),
-            &QPushButton::clicked, this,
-            [this] { openModal(ScreenId::FieldExtension, QStringLiteral("会员自定义字段设置")); });
+    screenButton(more, "会员自定义字段设置", "mb1Fields", ScreenId::FieldExtension);
     mb1_->open(basic);
 
     const int reports = mb2_->addHeader(QStringLiteral("报表中心"));

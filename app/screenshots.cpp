@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "side_bar.h"
 #include "sign_in_window.h"
+#include "ui/dialog_service.h"
 #include "util/clock.h"
 
 #include <QApplication>
@@ -44,10 +45,27 @@ private:
     int count_ = 0;
 };
 
+// Photographs every modal window instead of running it.
+class ShootingDialogs final : public DialogService {
+public:
+    explicit ShootingDialogs(Shooter& shooter) : shooter_(shooter) {}
+
+    int run(QDialog& dialog) override {
+        shooter_.shoot(&dialog, dialog.windowTitle().isEmpty() ? dialog.objectName() : dialog.windowTitle());
+        dialog.close();
+        return QDialog::Rejected;
+    }
+
+private:
+    Shooter& shooter_;
+};
+
 } // namespace
 
-int takeScreenshots(const AppServices& services, const QString& folder) {
+int takeScreenshots(AppServices services, const QString& folder) {
     Shooter shooter(folder);
+    ShootingDialogs dialogs(shooter);
+    services.dialogs = &dialogs;
     {
         FirstRunDialog firstRun(*services.dm, *services.prompter);
         shooter.shoot(&firstRun, QStringLiteral("first-run"));
@@ -63,10 +81,6 @@ int takeScreenshots(const AppServices& services, const QString& folder) {
     admin.mypub = Rights::all();
     main.setSession(admin);
     main.resize(1280, 800);
-    main.setModalRunner([&shooter](QDialog& dialog) {
-        shooter.shoot(&dialog, dialog.windowTitle().isEmpty() ? dialog.objectName() : dialog.windowTitle());
-        dialog.close();
-    });
     shooter.shoot(&main, QStringLiteral("home"));
 
     const QList<QAction*> toolbar = main.findChild<QToolBar*>(QStringLiteral("tb1"))->actions();

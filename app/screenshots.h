@@ -1,13 +1,14 @@
 #pragma once
 
+#include "app_services.h"
+
 #include <QString>
 
 namespace vd {
 
-struct AppServices;
-
 // Renders the sign-in window, the main window on each page and every screen the
-// menus open into PNG files in `folder`, for review. Returns the exit code.
-int takeScreenshots(const AppServices& services, const QString& folder);
+// menus open into PNG files in `folder`, for review; modal windows are
+// photographed instead of run. Returns the exit code.
+int takeScreenshots(AppServices services, const QString& folder);
 
 } // namespace vd

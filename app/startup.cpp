@@ -10,6 +10,7 @@
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
+#include "ui/dialog_service.h"
 #include "ui/qt_prompter.h"
 #include "ui/screen_registry.h"
 #include "util/clock.h"
@@ -46,7 +47,8 @@ int runApplication(int argc, char** argv) {
     }
     ScreenRegistry screens;
     registerScreens(screens);
-    const AppServices services{dm.get(), &prompter, &clock, &screens};
+    ExecDialogService dialogs;
+    const AppServices services{dm.get(), &prompter, &clock, &screens, &dialogs};
 
     const int shots = args.indexOf(QStringLiteral("--screenshots"));
     if (shots > 0 && shots + 1 < args.size())

@@ -13,8 +13,8 @@
 
 namespace vd {
 
-CardLookupPanel::CardLookupPanel(Database& dm, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), dm_(dm), prompter_(prompter) {
+CardLookupPanel::CardLookupPanel(Database& dm, Prompter& prompter, DialogService& dialogs, QWidget* parent)
+    : QWidget(parent), dm_(dm), prompter_(prompter), dialogs_(dialogs) {
     entry_ = new CardEntry(this);
     summary_ = new MemberSummaryBlock(this);
     auto* layout = new QVBoxLayout(this);
@@ -62,7 +62,7 @@ void CardLookupPanel::sb1Click() {
 }
 
 void CardLookupPanel::re1RightButtonClick() {
-    const auto card = MemberPickerDialog::pickCard(dm_, prompter_, pickerMode_, this);
+    const auto card = MemberPickerDialog::pickCard(dm_, prompter_, dialogs_, pickerMode_, this);
     if (!card)
         return;
     entry_->setText(*card);

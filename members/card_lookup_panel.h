@@ -9,8 +9,9 @@ namespace vd {
 
 class CardEntry;
 class MemberSummaryBlock;
-class Prompter;
 class Database;
+class DialogService;
+class Prompter;
 
 // The card entry and the member summary block as one piece, with the lookup
 // behind "查找": a blank card text or an unknown card is told to the operator;
@@ -19,7 +20,7 @@ class Database;
 class CardLookupPanel : public QWidget {
     Q_OBJECT
 public:
-    CardLookupPanel(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
+    CardLookupPanel(Database& dm, Prompter& prompter, DialogService& dialogs, QWidget* parent = nullptr);
 
     // The picker mode of the button inside the card box (PickFromMembers unless set).
     void setPickerMode(int mode) { pickerMode_ = mode; }
@@ -50,6 +51,7 @@ signals:
 private:
     Database& dm_;
     Prompter& prompter_;
+    DialogService& dialogs_;
     CardEntry* entry_ = nullptr;
     MemberSummaryBlock* summary_ = nullptr;
     int pickerMode_ = PickFromMembers;

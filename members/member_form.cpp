@@ -4,10 +4,14 @@
 #include "data/settings.h"
 #include "members/amount_edit.h"
 #include "members/extension_panel.h"
+#include "members/level_dialog.h"
+#include "members/levels.h"
 #include "members/link_label.h"
 #include "members/member_photo.h"
+#include "members/member_picker.h"
 #include "members/member_store.h"
 #include "ui/action_guard.h"
+#include "ui/dialog_service.h"
 #include "util/clock.h"
 #include "util/prompter.h"
 #include "util/values.h"
@@ -24,9 +28,9 @@
 
 namespace vd {
 
-MemberFormDialog::MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent)
-    : QDialog(parent), dm_(dm), prompter_(prompter), clock_(clock),
-      links_(standardMemberFormLinks(dm, prompter)) {
+MemberFormDialog::MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock,
+                                   DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MemberFormDialog"));
     buildUi();
 }
@@ -85,7 +89,7 @@ void MemberFormDialog::setini() {
 
 void MemberFormDialog::readmemdenji() {
     cb1->clear();
-    cb1->addItems(links_.levelNames());
+    cb1->addItems(levelNames(dm_));
     cb1->setCurrentIndex(-1);
 }
 
@@ -242,14 +246,19 @@ void MemberFormDialog::cb3Change() {
 }
 
 void MemberFormDialog::levelLinkClick() {
-    if (links_.editLevels)
-        links_.editLevels(this);
+    LevelDialog dialog(dm_, prompter_, this);
+    dialog.myini();
+    dialog.listall();
+    dialogs_.run(dialog);
 }
 
 void MemberFormDialog::findLinkClick() {
-    if (!links_.pickMember)
-        return;
-    if (const auto card = links_.pickMember(this))
+    // Centred on the main window: the window that opened a member dialog, or
+    // the one that holds the tab of new members.
+    const QWidget* main = window();
+    if (main->parentWidget())
+        main = main->parentWidget()->window();
+    if (const auto card = MemberPickerDialog::pickCard(dm_, prompter_, dialogs_, FindMember, this, main))
         Edit5->setText(trimmed(*card));
 }
 

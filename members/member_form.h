@@ -1,7 +1,6 @@
 #pragma once
 
 #include "members/field_dictionary.h"
-#include "members/member_form_links.h"
 #include "members/member_rules.h"
 
 #include <QByteArray>
@@ -23,6 +22,7 @@ namespace vd {
 
 class AmountEdit;
 class Clock;
+class DialogService;
 class ExtensionPanel;
 class LinkLabel;
 class Prompter;
@@ -32,11 +32,11 @@ class Database;
 // one), changes a member, or shows one read-only. The opener sets the mode,
 // prepares the form and, except when adding, reads the member:
 //
-//   MemberFormDialog form(dm, prompter, clock, parent);
+//   MemberFormDialog form(dm, prompter, clock, dialogs, parent);
 //   form.setWhatdo(kChangeMember);
 //   form.myiniform();
 //   if (form.readdate(card))
-//       form.exec();
+//       dialogs.run(form);
 //
 // In the view modes every input is read-only and saving is refused with the
 // mode's message. Database failures are shown with their own text and abandon
@@ -44,14 +44,13 @@ class Database;
 class MemberFormDialog : public QDialog {
     Q_OBJECT
 public:
-    MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent = nullptr);
+    MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
+                     QWidget* parent = nullptr);
     ~MemberFormDialog() override;
 
     int whatdo() const { return whatdo_; }
     // One of kAddMember, kChangeMember, kViewMember, kViewMemberOnly; set before myiniform.
     void setWhatdo(int mode) { whatdo_ = mode; }
-    // Replaces the level list, level dialog and picker (tests).
-    void setLinks(MemberFormLinks links) { links_ = std::move(links); }
 
     // Prepares the form for its mode: rebuilds the extension fields from the
     // dictionary, empties the text fields, sets the dates and loads the levels.
@@ -105,7 +104,7 @@ private:
     Database& dm_;
     Prompter& prompter_;
     const Clock& clock_;
-    MemberFormLinks links_;
+    DialogService& dialogs_;
     int whatdo_ = kAddMember;
     std::vector<ExtensionField> mytt_;
     std::optional<QByteArray> photo_;

@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "members/numbered_grid.h"
 #include "ui/action_guard.h"
+#include "ui/dialog_service.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -83,10 +84,14 @@ void MemberPickerDialog::showLines(const std::vector<PickerRow>& lines) {
 
 void MemberPickerDialog::ag1DblClickCell(int row) {
     const QTableWidgetItem* cell = ag1->item(row, 1);
-    const QString card = cell ? trimmed(cell->text()) : QString();
-    if (card.isEmpty())
+    pick(cell ? cell->text() : QString());
+}
+
+void MemberPickerDialog::pick(const QString& card) {
+    const QString picked = trimmed(card);
+    if (picked.isEmpty())
         return;
-    result_ = card;
+    result_ = picked;
     accept();
 }
 
@@ -115,8 +120,8 @@ void MemberPickerDialog::centreOn(const QWidget* widget) {
     move(frame.topLeft());
 }
 
-std::optional<QString> MemberPickerDialog::pickCard(Database& dm, Prompter& prompter, int mode,
-                                                    QWidget* parent, const QWidget* centredOn) {
+std::optional<QString> MemberPickerDialog::pickCard(Database& dm, Prompter& prompter, DialogService& dialogs,
+                                                    int mode, QWidget* parent, const QWidget* centredOn) {
     MemberPickerDialog picker(dm, prompter, parent);
     picker.sethead(mode);
     picker.listdate();
@@ -124,7 +129,7 @@ std::optional<QString> MemberPickerDialog::pickCard(Database& dm, Prompter& prom
         picker.centreOn(centredOn);
     else
         picker.placeAtCursor();
-    if (picker.exec() != QDialog::Accepted)
+    if (dialogs.run(picker) != QDialog::Accepted)
         return std::nullopt;
     return picker.result();
 }

@@ -10,14 +10,15 @@ class QTableWidget;
 
 namespace vd {
 
-class Prompter;
 class Database;
+class DialogService;
+class Prompter;
 
 // The member picker: lists the members of the ten most recent sale orders and
 // searches by pinyin initials; a double click on a line picks its card number.
 // The caller sets `whatdo` (see PickerMode), calls sethead() and listdate(),
-// places it and runs exec(); result() holds the card after Accepted.
-// pickCard() does all of that.
+// places it and runs it through the dialog service; result() holds the card
+// after Accepted. pickCard() does all of that.
 class MemberPickerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -40,8 +41,12 @@ public:
 
     // Opens the picker in `mode` and returns the picked card number, or nothing
     // when it was closed. Placed at the mouse pointer unless `centredOn` is given.
-    static std::optional<QString> pickCard(Database& dm, Prompter& prompter, int mode, QWidget* parent,
-                                           const QWidget* centredOn = nullptr);
+    static std::optional<QString> pickCard(Database& dm, Prompter& prompter, DialogService& dialogs, int mode,
+                                           QWidget* parent, const QWidget* centredOn = nullptr);
+
+    // Picks a card number as a double click on its line does: the trimmed
+    // number, and the picker closes; a blank one is not picked.
+    void pick(const QString& card);
 
 private:
     void Edit1Change(const QString& text);

@@ -21,6 +21,7 @@ struct Rights {
 
 // Rights flags that the program tests, by name.
 enum Right : int {
+    kNoRight = 0,
     kRightClearData = 1,    // 数据库清理权限
     kRightParameters = 2,   // 全局参数设置权限
     kRightRestore = 3,      // 数据库恢复权限

@@ -3,7 +3,9 @@
 #include "app/main_window.h"
 #include "app/menu_page.h"
 #include "app/module_host.h"
+#include "app/screen_catalog.h"
 #include "app/side_bar.h"
+#include "members/member_form.h"
 #include "shell_fixture.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <map>
 
 namespace vd::test {
 namespace {
@@ -143,6 +146,48 @@ TEST_F(MainWindowTest, WelcomeTabNeverCloses) {
     EXPECT_EQ(window.pcsub()->count(), 1);
     EXPECT_EQ(prompter.shown().back().caption, "关闭确认");
     EXPECT_EQ(prompter.last(), "确定要关闭本模块吗?");
+}
+
+TEST(ScreenCatalog, EveryScreenIsDeclaredWithTheRightItNeeds) {
+    ScreenRegistry registry;
+    registerScreens(registry);
+    const std::map<ScreenId, Right> guarded{
+        {ScreenId::NewMember, kRightAddMember}, {ScreenId::Recharge, kRightRecharge},
+        {ScreenId::MemberLevels, kRightLevels}, {ScreenId::FieldExtension, kRightFields},
+        {ScreenId::ClearData, kRightClearData}, {ScreenId::Parameters, kRightParameters},
+        {ScreenId::Backup, kRightRestore},
+    };
+    for (int i = 0; i < int(ScreenId::Count); ++i) {
+        const auto id = static_cast<ScreenId>(i);
+        EXPECT_TRUE(registry.declared(id)) << "screen " << i;
+        const auto it = guarded.find(id);
+        EXPECT_EQ(registry.spec(id).right, it == guarded.end() ? kNoRight : it->second) << "screen " << i;
+    }
+}
+
+TEST_F(MainWindowTest, NewMemberOpensInATabReadyForAdding) {
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.dosub1(QStringLiteral("button1"));
+    ASSERT_EQ(window.pcsub()->count(), 2);
+    const auto* form = window.pcsub()->widget(1)->findChild<MemberFormDialog*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->whatdo(), kAddMember);
+    EXPECT_TRUE(dialogs.opened().isEmpty());
+}
+
+TEST_F(MainWindowTest, DialogScreensOpenModallyFromTheMemberPage) {
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.dosub1(QStringLiteral("button2"));
+    ASSERT_EQ(window.pcsub()->count(), 2);
+    dialogs.close().close();
+    window.dosub1(QStringLiteral("button4"));
+    EXPECT_EQ(window.pcsub()->count(), 2);
+    // The field extension closes every tab but the welcome tab first.
+    window.dosub1(QStringLiteral("button7"));
+    EXPECT_EQ(window.pcsub()->count(), 1);
+    EXPECT_EQ(dialogs.opened(), (QStringList{"vd::LevelDialog 会员等级设置", "QDialog 会员信息扩展"}));
 }
 
 TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {

@@ -5,6 +5,7 @@
 
 #include "data/db_fixture.h"
 #include "member_rows.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
 
@@ -86,7 +87,7 @@ protected:
                    {"day", 15},
                    {"isen", 1},
                    {"outdate", QDate(2030, 3, 1)}});
-        panel = std::make_unique<CardLookupPanel>(*dm, prompter);
+        panel = std::make_unique<CardLookupPanel>(*dm, prompter, dialogs);
         QObject::connect(panel.get(), &CardLookupPanel::memberFound, panel.get(),
                          [this](const Row& member) { found << member.text("cardnum"); });
         QObject::connect(panel.get(), &CardLookupPanel::lookupFailed, panel.get(),
@@ -96,6 +97,7 @@ protected:
     void clickFind() const { panel->findChild<QAbstractButton*>("sb1")->click(); }
 
     ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
     std::unique_ptr<CardLookupPanel> panel;
     QStringList found;
     QStringList failed;

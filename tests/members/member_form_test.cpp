@@ -5,6 +5,8 @@
 #include "members/amount_edit.h"
 #include "members/extension_panel.h"
 #include "members/link_label.h"
+#include "members/member_picker.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
 #include "util/des_cipher.h"
@@ -18,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 
 namespace vd::test {
@@ -33,10 +34,7 @@ protected:
     void SetUp() override { openMembers(Backend::Sqlite); }
 
     std::unique_ptr<MemberFormDialog> openForm(int mode) {
-        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock);
-        MemberFormLinks links = standardMemberFormLinks(*dm, prompter);
-        links.pickMember = [this](QWidget*) { return picked; };
-        form->setLinks(links);
+        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
         form->setWhatdo(mode);
         form->myiniform();
         return form;
@@ -73,7 +71,7 @@ protected:
 
     ScriptedPrompter prompter;
     FixedClock clock{kNow};
-    std::optional<QString> picked;
+    ScriptedDialogs dialogs;
 };
 
 TEST_F(MemberFormTest, AddingAnExistingCardIsRefusedAndWritesNothing) {
@@ -179,7 +177,8 @@ TEST_F(MemberFormTest, ANewMemberCreditsItsReferrerAndTheTabIsReadyForTheNext) {
                      [&added](const QString& card) { added = card == QLatin1String("1002"); });
     typeMember(*form, QStringLiteral("1002"), QStringLiteral("  王小明 "));
     child<QComboBox>(*form, QStringLiteral("cb2"))->setCurrentText(QStringLiteral("女"));
-    picked = QStringLiteral(" R1 ");
+    dialogs.answer<MemberPickerDialog>(
+        [](MemberPickerDialog& picker) { picker.pick(QStringLiteral(" R1 ")); });
     form->findLinkClick();
     EXPECT_EQ(edit(*form, "Edit5")->text(), "R1");
     form->ToolButton2Click();
@@ -568,26 +567,15 @@ TEST_F(StoredMemberTest, TheLevelListHoldsTheLevelsInStoredOrderAndNoneIsChosen)
 }
 
 TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
-    auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock);
+    auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
     form->setWhatdo(kAddMember);
     form->myiniform();
     edit(*form, "Edit5")->setText(QStringLiteral("R1"));
-    QStringList opened;
-    const auto closeNext = [&opened] {
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                opened << QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(' ') +
-                              dialog->windowTitle();
-                dialog->close();
-            }
-        });
-    };
-    closeNext();
+    dialogs.close().close();
     form->levelLinkClick();
-    closeNext();
     form->findLinkClick();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("vd::LevelDialog 会员等级设置"),
-                                   QStringLiteral("vd::MemberPickerDialog 会员查找")}));
+    EXPECT_EQ(dialogs.opened(), (QStringList{QStringLiteral("vd::LevelDialog 会员等级设置"),
+                                             QStringLiteral("vd::MemberPickerDialog 会员查找")}));
     EXPECT_EQ(edit(*form, "Edit5")->text(), "R1"); // closed without a pick
 }
 
