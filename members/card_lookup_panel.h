@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/row.h"
+#include "members/member_record.h"
 #include "members/picker_search.h"
 
 #include <QWidget>
@@ -43,8 +43,8 @@ public:
     void re1RightButtonClick();
 
 signals:
-    // A member was found and shown; `member` is its `member` row.
-    void memberFound(const vd::Row& member);
+    // A member was found and shown.
+    void memberFound(const vd::Member& member);
     // The typed card number is not in `member`; the summary keeps what it showed.
     void lookupFailed(const QString& card);
 

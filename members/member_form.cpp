@@ -9,6 +9,7 @@
 #include "members/link_label.h"
 #include "members/member_photo.h"
 #include "members/member_picker.h"
+#include "members/member_record.h"
 #include "members/member_store.h"
 #include "ui/action_guard.h"
 #include "ui/dialog_service.h"
@@ -102,50 +103,49 @@ int MemberFormDialog::getaddfen() const {
 }
 
 bool MemberFormDialog::readdate(const QString& cardnum) {
-    std::optional<Row> found;
-    if (!runAction(prompter_, [&] { found = MemberStore(dm_, clock_).find(trimmed(cardnum)); }))
+    std::optional<Member> found;
+    if (!runAction(prompter_, [&] { found = findMember(dm_, cardnum); }))
         return false;
     if (!found) {
         prompter_.warn(QStringLiteral("无法找到该会员信息"));
         return false;
     }
-    const Row& m = *found;
-    Edit1->setText(m.text(QStringLiteral("cardnum")));
+    const Member& m = *found;
+    Edit1->setText(m.cardnum);
     Edit1->setEnabled(false);
-    Edit2->setText(m.text(QStringLiteral("name")));
-    Edit3->setText(m.text(QStringLiteral("tel")));
+    Edit2->setText(m.name);
+    Edit3->setText(m.tel);
 
     // A level that is no longer in the level table is still shown, so that
     // saving keeps it.
-    const QString level = m.text(QStringLiteral("memdeji"));
     int levelAt = -1;
     for (int i = 0; i < cb1->count(); ++i)
-        if (trimmed(cb1->itemText(i)) == trimmed(level))
+        if (trimmed(cb1->itemText(i)) == trimmed(m.memdeji))
             levelAt = i;
-    if (levelAt < 0 && !trimmed(level).isEmpty()) {
-        cb1->addItem(level);
+    if (levelAt < 0 && !trimmed(m.memdeji).isEmpty()) {
+        cb1->addItem(m.memdeji);
         levelAt = cb1->count() - 1;
     }
     cb1->setCurrentIndex(levelAt);
 
-    Edit6->setText(m.text(QStringLiteral("sid")));
-    Edit4->setText(cardPassword(m.text(QStringLiteral("pass")), settings::InstallationSettings::passkey()));
-    cb2->setCurrentText(m.text(QStringLiteral("sex")));
-    const int month = cb3->findText(birthdayText(int(m.integer(QStringLiteral("month")))));
+    Edit6->setText(m.sid);
+    Edit4->setText(cardPassword(m.pass, settings::InstallationSettings::passkey()));
+    cb2->setCurrentText(m.sex);
+    const int month = cb3->findText(birthdayText(m.month));
     cb3->setCurrentIndex(month < 0 ? 0 : month);
-    cb4->setCurrentText(birthdayText(int(m.integer(QStringLiteral("day")))));
-    CheckBox1->setChecked(m.integer(QStringLiteral("isen")) == 1);
-    rd1->setDate(m.date(QStringLiteral("outdate"), clock_.today()));
-    rd2->setDate(m.date(QStringLiteral("regdate"), clock_.today()));
-    if (const qint64 status = m.integer(QStringLiteral("statu")); status >= 0 && status < ComboBox5->count())
-        ComboBox5->setCurrentIndex(int(status));
-    re1->setAmount(m.num(QStringLiteral("yuer")));
-    re2->setAmount(m.num(QStringLiteral("paycount")));
-    re3->setAmount(m.num(QStringLiteral("jifen")));
-    Edit5->setText(m.text(QStringLiteral("tuiper")));
-    Memo1->setPlainText(m.text(QStringLiteral("dem")));
-    extension->fill(m);
-    readimgfordb(m.text(QStringLiteral("cardnum")));
+    cb4->setCurrentText(birthdayText(m.day));
+    CheckBox1->setChecked(m.isen == 1);
+    rd1->setDate(m.outdate.isValid() ? m.outdate : clock_.today());
+    rd2->setDate(m.regdate.isValid() ? m.regdate : clock_.today());
+    if (m.statu >= 0 && m.statu < ComboBox5->count())
+        ComboBox5->setCurrentIndex(m.statu);
+    re1->setAmount(m.yuer);
+    re2->setAmount(m.paycount);
+    re3->setAmount(m.jifen);
+    Edit5->setText(m.tuiper);
+    Memo1->setPlainText(m.dem);
+    extension->fill(m.columns);
+    readimgfordb(m.cardnum);
     tb1->hide();
     return true;
 }

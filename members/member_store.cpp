@@ -1,6 +1,7 @@
 #include "members/member_store.h"
 
 #include "data/data_module.h"
+#include "members/member_record.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
 
@@ -18,10 +19,6 @@ MemberStore::MemberStore(Database& dm, const Clock& clock) : dm_(dm), clock_(clo
 QString MemberStore::referralNote(const QString& cardnum, const QString& name) {
     return QStringLiteral("推荐会员") + cardnum + QStringLiteral("姓名:") + name +
            QStringLiteral("获得赠送积分");
-}
-
-std::optional<Row> MemberStore::find(const QString& cardnum) {
-    return dm_.selectOne(QStringLiteral("SELECT * FROM member WHERE cardnum = ? ORDER BY id"), {cardnum});
 }
 
 QByteArray MemberStore::photo(const QString& cardnum) {
@@ -64,7 +61,7 @@ MemberStore::Outcome MemberStore::add(const MemberValues& member, const std::opt
     if (withPhoto)
         photoTx.emplace(dm_, Db::Pic);
     Transaction tx(dm_, Db::Main);
-    if (find(member.cardnum))
+    if (findMember(dm_, member.cardnum))
         return Outcome::DuplicateCard;
     dm_.insert(QStringLiteral("member"), row(member, kAddedMark));
     if (withPhoto)
@@ -83,7 +80,7 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
     if (withPhoto)
         photoTx.emplace(dm_, Db::Pic);
     Transaction tx(dm_, Db::Main);
-    const auto existing = find(member.cardnum);
+    const auto existing = findMember(dm_, member.cardnum);
     if (!existing)
         return Outcome::NotFound;
     const QVariantMap values = row(member, kChangedMark);
@@ -93,7 +90,7 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
         assignments << dm_.quote(it.key()) + QStringLiteral(" = ?");
         bound << it.value();
     }
-    bound << existing->integer(QStringLiteral("id"));
+    bound << existing->id;
     dm_.exec(QStringLiteral("UPDATE member SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
              Params(bound));
     if (withPhoto)

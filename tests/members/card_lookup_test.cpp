@@ -18,8 +18,8 @@
 namespace vd::test {
 namespace {
 
-Row rowOf(const QVariantMap& values) {
-    return Row(std::make_shared<const RowColumns>(values.keys()), values.values());
+Member memberOf(const QVariantMap& values) {
+    return Member::fromRow(Row(std::make_shared<const RowColumns>(values.keys()), values.values()));
 }
 
 QString shown(const QWidget& block, const char* field) {
@@ -37,7 +37,7 @@ class SummaryBlock : public ::testing::TestWithParam<Shown> {};
 
 TEST_P(SummaryBlock, ShowsTheValueAsTheOperatorReadsIt) {
     MemberSummaryBlock block;
-    block.showMember(rowOf(GetParam().member));
+    block.showMember(memberOf(GetParam().member));
     EXPECT_EQ(shown(block, GetParam().field), QString::fromUtf8(GetParam().text));
 }
 
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SummaryBlockState, UnreadableExpiryKeepsThePreviousTextAndResetEmpties) {
     MemberSummaryBlock block;
     EXPECT_EQ(shown(block, "yuer"), " 0");
-    block.showMember(rowOf({{"cardnum", "1"}, {"isen", 1}, {"outdate", "2030-03-01 00:00:00"}}));
-    block.showMember(rowOf({{"cardnum", "2"}, {"isen", 1}, {"outdate", "not a date"}}));
+    block.showMember(memberOf({{"cardnum", "1"}, {"isen", 1}, {"outdate", "2030-03-01 00:00:00"}}));
+    block.showMember(memberOf({{"cardnum", "2"}, {"isen", 1}, {"outdate", "not a date"}}));
     EXPECT_EQ(shown(block, "cardnum"), "2");
     EXPECT_EQ(shown(block, "outdate"), "2030-03-01");
 
@@ -89,7 +89,7 @@ protected:
                    {"outdate", QDate(2030, 3, 1)}});
         panel = std::make_unique<CardLookupPanel>(*dm, prompter, dialogs);
         QObject::connect(panel.get(), &CardLookupPanel::memberFound, panel.get(),
-                         [this](const Row& member) { found << member.text("cardnum"); });
+                         [this](const Member& member) { found << member.cardnum; });
         QObject::connect(panel.get(), &CardLookupPanel::lookupFailed, panel.get(),
                          [this](const QString& card) { failed << card; });
     }
@@ -142,6 +142,42 @@ TEST_P(CardLookupPanelTest, UnknownCardKeepsTheLastMember) {
     panel->reset();
     EXPECT_EQ(re1()->text(), "");
     EXPECT_EQ(shown(*panel->summary(), "yuer"), " 0");
+}
+
+using MemberRecord = DbTest;
+VD_ON_BOTH_BACKENDS(MemberRecord);
+
+TEST_P(MemberRecord, ReadsTheFirstMemberOfATrimmedCardWithTypedValues) {
+    const qint64 first = addMember(*dm, "2002",
+                                   {{"name", "李四"},
+                                    {"memdeji", "金卡会员"},
+                                    {"month", 12},
+                                    {"day", 31},
+                                    {"isen", 1},
+                                    {"outdate", QDate(2031, 1, 2)},
+                                    {"regdate", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+                                    {"statu", 2},
+                                    {"yuer", 1234.5},
+                                    {"jifen", 7.0},
+                                    {"tuiper", "1001"}});
+    addMember(*dm, "2002", {{"name", "重复"}});
+    EXPECT_FALSE(findMember(*dm, "200").has_value());
+
+    const auto m = findMember(*dm, " 2002\t");
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->id, first);
+    EXPECT_EQ(m->name, "李四");
+    EXPECT_EQ(m->memdeji, "金卡会员");
+    EXPECT_EQ(std::pair(m->month, m->day), std::pair(12, 31));
+    EXPECT_TRUE(m->hasExpiryDate());
+    EXPECT_EQ(m->outdate, QDate(2031, 1, 2));
+    EXPECT_EQ(m->regdate, QDate(2024, 2, 29));
+    EXPECT_EQ(m->statu, 2);
+    EXPECT_EQ(m->yuer, 1234.5);
+    EXPECT_EQ(m->jifen, 7.0);
+    EXPECT_EQ(m->paycount, 0.0); // empty reads 0
+    EXPECT_EQ(m->tuiper, "1001");
+    EXPECT_EQ(m->columns.text("name"), "李四");
 }
 
 class CardLookupPlan : public DbFixture {

@@ -158,7 +158,7 @@ TEST_P(Picker, PickingFromTheCardEntryLooksTheMemberUp) {
     CardLookupPanel panel(*dm, prompter, dialogs);
     QStringList found;
     QObject::connect(&panel, &CardLookupPanel::memberFound, &panel,
-                     [&](const Row& member) { found << member.text("cardnum"); });
+                     [&](const Member& member) { found << member.cardnum; });
     bool sawPicker = false;
     dialogs.answer<MemberPickerDialog>([&](MemberPickerDialog& picker) {
         sawPicker = true;
