@@ -75,7 +75,9 @@ private:
     void buildMenu();
     void buildSideBars();
     void buildStatusBar();
+    // A page that ships with the program, by its path in the installation.
     void showFile(QTextBrowser* browser, const QString& relative);
+    void showPath(QTextBrowser* browser, const QString& path);
     ScreenContext context(int pageIndex = 0) const;
     // Shows the refusal and returns true when the user may not open the screen.
     bool refused(ScreenId id);

@@ -8,6 +8,7 @@
 #include "side_bar.h"
 #include "sign_in_window.h"
 #include "ui/dialog_service.h"
+#include "unattended.h"
 #include "util/clock.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ public:
     explicit Shooter(const QString& folder) : dir_(folder) { dir_.mkpath(QStringLiteral(".")); }
 
     void shoot(QWidget* w, const QString& name) {
+        ModalWindowGuard::allow(w); // shown here on purpose, and closed by the run
         w->show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();

@@ -7,8 +7,11 @@
 namespace vd {
 
 // Renders the sign-in window, the main window on each page and every screen the
-// menus open into PNG files in `folder`, for review; modal windows are
-// photographed instead of run. Returns the exit code.
+// menus open into PNG files in `folder`, for review; modal windows the
+// screens open through the dialog service are photographed instead of run.
+// Returns the exit code. The services' prompter must answer by itself
+// (UnattendedPrompter), and a ModalWindowGuard must close whatever else would
+// wait.
 int takeScreenshots(AppServices services, const QString& folder);
 
 } // namespace vd
