@@ -44,16 +44,16 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelvora会员管理系统 V1.0"));
-    Timer1_ = new QTimer(this);
-    Timer1_->setSingleShot(true);
-    Timer1_->setInterval(3000);
+    reminderTimer_ = new QTimer(this);
+    reminderTimer_->setSingleShot(true);
+    reminderTimer_->setInterval(3000);
     buildPages();
-    host_ = new ModuleHost(pcsub_, *services_.prompter, this);
+    host_ = new ModuleHost(memberTabs_, *services_.prompter, this);
     buildToolbar();
     buildMenu();
     buildSideBars();
     buildStatusBar();
-    showFile(wb1_, QStringLiteral("wel.htm"));
+    showFile(homeBrowser_, QStringLiteral("wel.htm"));
     showPage(PageHome);
     resize(1180, 760);
 }
@@ -62,15 +62,15 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::setSession(const Session& session) {
     session_ = session;
-    userLabel_->setText(session.pubuser);
+    userLabel_->setText(session.user);
     kindLabel_->setText(session.kindText());
-    setuserdo();
+    applyRights();
 }
 
-void MainWindow::setuserdo() {
+void MainWindow::applyRights() {
     // Hidden once; nothing is shown again in the same run.
     for (const GuardedCommand& command : guarded_) {
-        if (services_.screens->allows(command.screen, session_.mypub))
+        if (services_.screens->allows(command.screen, session_.rights))
             continue;
         if (command.button)
             command.button->hide();
@@ -88,14 +88,14 @@ void MainWindow::guard(QAction* action, ScreenId id) {
 }
 
 bool MainWindow::refused(ScreenId id) {
-    if (services_.screens->allows(id, session_.mypub))
+    if (services_.screens->allows(id, session_.rights))
         return false;
     services_.prompter->info(kNoRightMessage);
     return true;
 }
 
 void MainWindow::showPage(Page page) {
-    pc1_->setCurrentIndex(page);
+    pages_->setCurrentIndex(page);
 }
 
 void MainWindow::showFile(QTextBrowser* browser, const QString& relative) {
@@ -113,7 +113,7 @@ void MainWindow::showPath(QTextBrowser* browser, const QString& path) {
     browser->reload();
 }
 
-void MainWindow::loadleft() {
+void MainWindow::loadMemberMenu() {
     // The member menu is built from the shop's copy of the menu page, beside
     // the style sheet it links to.
     QFile source(shopCopy(QStringLiteral("menu/myleft.html")));
@@ -123,7 +123,7 @@ void MainWindow::loadleft() {
             QStringLiteral("无法打开文件 %1：%2").arg(source.fileName(), source.errorString()));
         return;
     }
-    const QString page = buildMemberMenu(QString::fromUtf8(source.readAll()), session_.mypub);
+    const QString page = buildMemberMenu(QString::fromUtf8(source.readAll()), session_.rights);
     QDir().mkpath(programPath(QStringLiteral("menu")));
     QSaveFile out(programPath(QStringLiteral("menu/left.htm")));
     if (!out.open(QIODevice::WriteOnly) || out.write("\xEF\xBB\xBF") < 0 || out.write(page.toUtf8()) < 0 ||
@@ -132,12 +132,12 @@ void MainWindow::loadleft() {
             QStringLiteral("无法写入文件 %1：%2").arg(out.fileName(), out.errorString()));
         return;
     }
-    showPath(lwb_, out.fileName());
+    showPath(memberMenu_, out.fileName());
 }
 
-void MainWindow::loadright() {
+void MainWindow::loadConsumptionMenu() {
     shopCopy(QStringLiteral("menu/menu.css"));
-    showPath(nb_, shopCopy(QStringLiteral("menu/myright.html")));
+    showPath(consumptionMenu_, shopCopy(QStringLiteral("menu/myright.html")));
 }
 
 ScreenContext MainWindow::context(int pageIndex) const {
@@ -151,7 +151,7 @@ ScreenContext MainWindow::context(int pageIndex) const {
     return c;
 }
 
-void MainWindow::dosub1(const QString& id) {
+void MainWindow::runMemberCommand(const QString& id) {
     const MenuCommand* command = memberCommand(id);
     if (!command || refused(command->screen))
         return;
@@ -165,18 +165,18 @@ void MainWindow::dosub1(const QString& id) {
     openTab(command->screen, caption, QString::fromUtf8(command->ident));
 }
 
-void MainWindow::dosub2(const QString& id) {
+void MainWindow::runConsumptionCommand(const QString& id) {
     const MenuCommand* command = consumptionCommand(id);
     if (!command)
         return;
-    openPanel(panel6_, command->screen, QString::fromUtf8(command->caption), command->pageIndex);
+    openPanel(consumptionPanel_, command->screen, QString::fromUtf8(command->caption), command->pageIndex);
 }
 
 void MainWindow::openTab(ScreenId id, const QString& caption, const QString& ident) {
     if (refused(id))
         return;
     const ScreenContext c = context();
-    host_->CreateTabSheet(
+    host_->openTab(
         [this, id, caption, c](QWidget* parent) { return services_.screens->make(id, caption, parent, c); },
         caption, ident);
 }
@@ -185,7 +185,7 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
     if (refused(id))
         return;
     const ScreenContext c = context(pageIndex);
-    host_->myshowform(panel, [this, id, title, c](QWidget* parent) {
+    host_->showInPanel(panel, [this, id, title, c](QWidget* parent) {
         return services_.screens->make(id, title, parent, c);
     });
 }
@@ -240,8 +240,8 @@ void MainWindow::openExternal(const QString& what) {
 }
 
 bool MainWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !ischeckmsg_) {
-        ischeckmsg_ = true; // today's reminders are checked once, on the first activation
+    if (event->type() == QEvent::WindowActivate && !remindersChecked_) {
+        remindersChecked_ = true; // today's reminders are checked once, on the first activation
     }
     return QMainWindow::event(event);
 }

@@ -37,13 +37,14 @@ public:
     const Session& session() const { return session_; }
 
     // Rights and visibility: hides the commands the user may not use.
-    void setuserdo();
+    void applyRights();
 
-    // Menu pages.
-    void loadleft();
-    void loadright();
-    void dosub1(const QString& id);
-    void dosub2(const QString& id);
+    // The member menu page, built for the user's rights, and the consumption
+    // menu page; the command of a clicked anchor id on each.
+    void loadMemberMenu();
+    void loadConsumptionMenu();
+    void runMemberCommand(const QString& id);
+    void runConsumptionCommand(const QString& id);
 
     // Opens a screen as the menus do: in a tab of the member page, in a page's
     // panel, or modally through the dialog service. A user without the right
@@ -56,14 +57,15 @@ public:
 
     ModuleHost* host() const { return host_; }
 
-    // Widgets by their names, for the shell's tests and screenshots.
-    QStackedWidget* pc1() const { return pc1_; }
-    QTabWidget* pcsub() const { return pcsub_; }
-    EmbedPanel* panel6() const { return panel6_; }
-    EmbedPanel* panel10() const { return panel10_; }
-    EmbedPanel* panel2() const { return panel2_; }
-    SideBar* mb1() const { return mb1_; }
-    SideBar* mb2() const { return mb2_; }
+    // The pages, the member tabs, the panels and the side bars, for the shell's
+    // tests and screenshots.
+    QStackedWidget* pages() const { return pages_; }
+    QTabWidget* memberTabs() const { return memberTabs_; }
+    EmbedPanel* consumptionPanel() const { return consumptionPanel_; }
+    EmbedPanel* reportsPanel() const { return reportsPanel_; }
+    EmbedPanel* settingsPanel() const { return settingsPanel_; }
+    SideBar* settingsBar() const { return settingsBar_; }
+    SideBar* reportsBar() const { return reportsBar_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,20 +94,20 @@ private:
 
     AppServices services_;
     Session session_;
-    bool ischeckmsg_ = false;
+    bool remindersChecked_ = false;
 
-    QStackedWidget* pc1_ = nullptr;
-    QToolBar* tb1_ = nullptr;
-    QTextBrowser* wb1_ = nullptr;
-    QTextBrowser* lwb_ = nullptr;
-    QTextBrowser* wt_ = nullptr;
-    QTextBrowser* nb_ = nullptr;
-    QTabWidget* pcsub_ = nullptr;
-    EmbedPanel* panel6_ = nullptr;
-    EmbedPanel* panel10_ = nullptr;
-    EmbedPanel* panel2_ = nullptr;
-    SideBar* mb1_ = nullptr;
-    SideBar* mb2_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QTextBrowser* homeBrowser_ = nullptr;
+    QTextBrowser* memberMenu_ = nullptr;
+    QTextBrowser* memberWelcome_ = nullptr;
+    QTextBrowser* consumptionMenu_ = nullptr;
+    QTabWidget* memberTabs_ = nullptr;
+    EmbedPanel* consumptionPanel_ = nullptr;
+    EmbedPanel* reportsPanel_ = nullptr;
+    EmbedPanel* settingsPanel_ = nullptr;
+    SideBar* settingsBar_ = nullptr;
+    SideBar* reportsBar_ = nullptr;
     struct GuardedCommand {
         ScreenId screen;
         QPointer<QWidget> button;
@@ -114,7 +116,7 @@ private:
     std::vector<GuardedCommand> guarded_;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
-    QTimer* Timer1_ = nullptr;
+    QTimer* reminderTimer_ = nullptr;
     ModuleHost* host_ = nullptr;
 };
 

@@ -78,9 +78,9 @@ int takeScreenshots(AppServices services, const QString& folder) {
     }
     MainWindow main(services);
     Session admin;
-    admin.pubuser = QStringLiteral("admin");
+    admin.user = QStringLiteral("admin");
     admin.administrator = true;
-    admin.mypub = Rights::all();
+    admin.rights = Rights::all();
     main.setSession(admin);
     main.resize(1280, 800);
     shooter.shoot(&main, QStringLiteral("home"));
@@ -90,13 +90,13 @@ int takeScreenshots(AppServices services, const QString& folder) {
     press(0);
     shooter.shoot(&main, QStringLiteral("members"));
     for (int i = 1; i <= 10; ++i) {
-        main.dosub1(QStringLiteral("button%1").arg(i));
+        main.runMemberCommand(QStringLiteral("button%1").arg(i));
         shooter.shoot(&main, QStringLiteral("members-button%1").arg(i));
     }
     press(1);
     shooter.shoot(&main, QStringLiteral("consumption"));
     for (int i = 1; i <= 9; ++i) {
-        main.dosub2(QStringLiteral("button%1").arg(i));
+        main.runConsumptionCommand(QStringLiteral("button%1").arg(i));
         shooter.shoot(&main, QStringLiteral("consumption-button%1").arg(i));
     }
     const auto clickAll = [&](SideBar* bar, const QString& prefix) {
@@ -110,10 +110,10 @@ int takeScreenshots(AppServices services, const QString& folder) {
     };
     press(2);
     shooter.shoot(&main, QStringLiteral("reports"));
-    clickAll(main.mb2(), QStringLiteral("reports-"));
+    clickAll(main.reportsBar(), QStringLiteral("reports-"));
     press(3);
     shooter.shoot(&main, QStringLiteral("settings"));
-    clickAll(main.mb1(), QStringLiteral("settings-"));
+    clickAll(main.settingsBar(), QStringLiteral("settings-"));
     press(4);
     shooter.shoot(&main, QStringLiteral("service"));
     // Every modal window the menus open.

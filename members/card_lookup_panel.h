@@ -38,9 +38,9 @@ public:
     void reset();
 
     // The lookup behind "查找" and Enter in the card box.
-    void sb1Click();
+    void lookUp();
     // Opens the picker, as the button inside the card box does.
-    void re1RightButtonClick();
+    void openPicker();
 
 signals:
     // A member was found and shown.

@@ -5,7 +5,7 @@
 
 namespace vd {
 
-bool getstatus(Database& dm, const Clock& clock, const QString& card) {
+bool isCardUsable(Database& dm, const Clock& clock, const QString& card) {
     const auto member = findMember(dm, card);
     if (!member)
         return true;

@@ -28,18 +28,18 @@ QStringList levelNames(Database& dm) {
     return names;
 }
 
-QString getjibie(Database& dm, double points) {
+QString levelForPoints(Database& dm, double points) {
     const auto row = dm.selectOne(
         QStringLiteral("SELECT jibie FROM memdenji WHERE n1 <= ? ORDER BY n1 DESC, id LIMIT 1"), {points});
     return row ? row->text("jibie") : QString();
 }
 
-double getdiscount(Database& dm, const QString& level) {
+double levelDiscount(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
     return row ? row->num("n3", 1.0) : 1.0;
 }
 
-double getbili(Database& dm, const QString& level) {
+double moneyPerPoint(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
     const double ratio = row ? row->num("n2", 1.0) : 1.0;
     return ratio > 0 ? ratio : 1.0;

@@ -29,15 +29,15 @@ QStringList levelNames(Database& dm);
 // The level a points total qualifies for: the one with the highest threshold not
 // above the points (the first stored of equal thresholds); empty when every level
 // needs more points or there is none.
-QString getjibie(Database& dm, double points);
+QString levelForPoints(Database& dm, double points);
 
 // The discount factor of a level (name trimmed); 1 when the level is unknown or
 // its factor is empty.
-double getdiscount(Database& dm, const QString& level);
+double levelDiscount(Database& dm, const QString& level);
 
 // The consumption that earns one point at a level (name trimmed); 1 when the
 // level is unknown or its ratio is empty or not above 0, so that a sale never
 // divides by zero.
-double getbili(Database& dm, const QString& level);
+double moneyPerPoint(Database& dm, const QString& level);
 
 } // namespace vd

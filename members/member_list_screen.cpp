@@ -137,9 +137,9 @@ void MemberListScreen::buildLayout() {
     connect(edit1_, &QLineEdit::returnPressed, this,
             actionSlot(prompter_, this, &MemberListScreen::Button1Click));
     connect(checkBox1_, &QCheckBox::toggled, this, [this](bool whole) { pnl_->setVisible(!whole); });
-    connect(tb1_, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberListScreen::tb1Click));
-    connect(toolButton2_, &QToolButton::clicked, this,
-            actionSlot(prompter_, this, &MemberListScreen::ToolButton2Click));
+    connect(tb1_, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::startNextMember));
+    connect(toolButton2_, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberListScreen::save));
     connect(export1, &QToolButton::clicked, this,
             actionSlot(prompter_, this, &MemberListScreen::ToolButton1Click));
     connect(print, &QToolButton::clicked, this,
@@ -249,14 +249,14 @@ QString MemberListScreen::cardAt(int row) const {
     return item ? trimmed(item->text()) : QString();
 }
 
-void MemberListScreen::openMember(const QString& cardnum, int whatdo) {
+void MemberListScreen::openMember(const QString& cardnum, int mode) {
     if (cardnum.isEmpty())
         return;
     runAction(prompter_, [&] {
         MemberFormDialog form(dm_, prompter_, clock_, dialogs_, this);
-        form.setWhatdo(whatdo);
-        form.myiniform();
-        if (form.readdate(cardnum))
+        form.setMode(mode);
+        form.prepare();
+        if (form.loadMember(cardnum))
             dialogs_.run(form);
     });
 }
@@ -265,12 +265,12 @@ void MemberListScreen::ag1DblClickCell(int row) {
     openMember(cardAt(row), enchg_ ? 2 : 4);
 }
 
-void MemberListScreen::tb1Click() {
+void MemberListScreen::startNextMember() {
     if (canChange_)
         openMember(cardAt(ag1_->currentRow()), 2);
 }
 
-void MemberListScreen::ToolButton2Click() {
+void MemberListScreen::save() {
     if (!canDelete_)
         return;
     const QString card = cardAt(ag1_->currentRow());
@@ -299,13 +299,13 @@ void MemberListScreen::ToolButton4Click() {
                                       "请点显示字段设置减少一些显示字段吧或选择导出EXCEL"));
         return;
     }
-    runAction(prompter_, [this] { sink_->show(GridReport(report_title::gettitle(), readGrid(*ag1_))); });
+    runAction(prompter_, [this] { sink_->show(GridReport(report_title::printedTitle(), readGrid(*ag1_))); });
 }
 
 void MemberListScreen::ToolButton5Click() {
     {
         MemberColumnDialog dialog(dm_, prompter_, 1, this);
-        if (dialog.readenfield())
+        if (dialog.loadItems())
             dialogs_.run(dialog);
     }
     shown_ = {};
@@ -315,7 +315,7 @@ void MemberListScreen::ToolButton5Click() {
 
 void MemberListScreen::ToolButton7Click() {
     ReportTitleDialog dialog(prompter_, this);
-    dialog.readini();
+    dialog.showStoredTitle();
     dialogs_.run(dialog);
 }
 

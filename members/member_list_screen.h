@@ -74,8 +74,8 @@ private:
     void rt1Click(QTreeWidgetItem* item);
     void ag1DblClickCell(int row);
     void Button1Click();     // "搜索"
-    void tb1Click();         // "修改资料"
-    void ToolButton2Click(); // "删除会员"
+    void startNextMember();  // "修改资料"
+    void save();             // "删除会员"
     void ToolButton1Click(); // "导出EXCEL"
     void ToolButton4Click(); // "打印"
     void ToolButton5Click(); // "显示字段设置"
@@ -86,7 +86,7 @@ private:
     void showSelection(const PageSelection& selection, bool paged, int nowse = 0, const QString& nowkey = {});
     // The trimmed card number of a grid row (column 1); empty when there is none.
     QString cardAt(int row) const;
-    void openMember(const QString& cardnum, int whatdo);
+    void openMember(const QString& cardnum, int mode);
 
     Database& dm_;
     Prompter& prompter_;

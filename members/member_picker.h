@@ -16,7 +16,7 @@ class Prompter;
 
 // The member picker: lists the members of the ten most recent sale orders and
 // searches by pinyin initials; a double click on a line picks its card number.
-// The caller sets `whatdo` (see PickerMode), calls sethead() and listdate(),
+// The caller sets the mode with setMode(), calls listRecentOrders(),
 // places it and runs it through the dialog service; result() holds the card
 // after Accepted. pickCard() does all of that.
 class MemberPickerDialog : public QDialog {
@@ -24,12 +24,11 @@ class MemberPickerDialog : public QDialog {
 public:
     MemberPickerDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
-    int whatdo = PickFromMembers;
-
-    // The caption for a mode; also sets `whatdo`.
-    void sethead(int mode);
+    // The mode (see PickerMode) and its caption.
+    void setMode(int mode);
+    int mode() const { return mode_; }
     // Lists the ten most recent sale orders.
-    void listdate();
+    void listRecentOrders();
     // The picked card number, trimmed; empty unless a line was picked. Hides
     // QDialog::result(): the dialog code is exec()'s return value.
     QString result() const { return result_; }
@@ -49,15 +48,16 @@ public:
     void pick(const QString& card);
 
 private:
-    void Edit1Change(const QString& text);
-    void ag1DblClickCell(int row);
+    void searchChanged(const QString& text);
+    void pickRow(int row);
     void showLines(const std::vector<PickerRow>& lines);
 
     Database& dm_;
     Prompter& prompter_;
+    int mode_ = PickFromMembers;
     QString result_;
-    QLineEdit* Edit1 = nullptr;
-    QTableWidget* ag1 = nullptr;
+    QLineEdit* searchEdit_ = nullptr;
+    QTableWidget* grid_ = nullptr;
 };
 
 } // namespace vd

@@ -8,17 +8,17 @@
 namespace vd {
 
 void registerMemberScreens(ScreenRegistry& registry) {
-    registry.add(ScreenId::NewMember, {.right = kRightAddMember, .whatdo = kAddMember},
+    registry.add(ScreenId::NewMember, {.right = kRightAddMember, .mode = kAddMember},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
                      auto* form = new MemberFormDialog(*c.dm, *c.prompter, *c.clock, *c.dialogs, parent);
-                     form->setWhatdo(c.whatdo);
-                     form->myiniform();
+                     form->setMode(c.mode);
+                     form->prepare();
                      return form;
                  });
     registry.add(ScreenId::MemberList, {}, [](QWidget* parent, const ScreenContext& c) -> QWidget* {
         MemberListRights rights;
-        rights.change = c.session->mypub.granted(kRightEditMember);
-        rights.remove = c.session->mypub.granted(kRightDeleteMember);
+        rights.change = c.session->rights.granted(kRightEditMember);
+        rights.remove = c.session->rights.granted(kRightDeleteMember);
         auto* list = new MemberListScreen(*c.dm, *c.prompter, *c.clock, *c.dialogs, rights, parent);
         list->myini();
         return list;
@@ -26,8 +26,8 @@ void registerMemberScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::MemberLevels, {.right = kRightLevels, .kind = ScreenKind::Dialog},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
                      auto* dialog = new LevelDialog(*c.dm, *c.prompter, parent);
-                     dialog->myini();
-                     dialog->listall();
+                     dialog->startNewLevel();
+                     dialog->reloadLevels();
                      return dialog;
                  });
     registry.add(ScreenId::FieldExtension, {.right = kRightFields, .kind = ScreenKind::Dialog});

@@ -59,7 +59,7 @@ QWidget* ScreenRegistry::make(ScreenId id, const QString& title, QWidget* parent
     const auto it = screens_.find(id);
     if (it == screens_.end() || !it->second.maker)
         return placeholder(title, parent, spec(id).kind == ScreenKind::Dialog);
-    context.whatdo = it->second.spec.whatdo;
+    context.mode = it->second.spec.mode;
     return it->second.maker(parent, context);
 }
 

@@ -56,7 +56,7 @@ enum class ScreenKind { Page, Dialog };
 struct ScreenSpec {
     Right right = kNoRight; // the right a user needs to open it
     ScreenKind kind = ScreenKind::Page;
-    int whatdo = 0; // the form mode the screen opens in
+    int mode = 0; // the form mode the screen opens in
 };
 
 // What a screen gets when it is made: the services, who is signed in, and the
@@ -67,7 +67,7 @@ struct ScreenContext {
     const Clock* clock = nullptr;
     const Session* session = nullptr;
     DialogService* dialogs = nullptr;
-    int whatdo = 0;    // the form mode, from the screen's declaration
+    int mode = 0;      // the form mode, from the screen's declaration
     int pageIndex = 0; // the sale screen's page: 0 consumption, 1 gift redemption
 };
 

@@ -36,9 +36,9 @@ enum Right : int {
 // Who is signed in: the operator name handed to the transaction screens, the
 // user kind and the rights.
 struct Session {
-    QString pubuser;
+    QString user;
     bool administrator = false;
-    Rights mypub;
+    Rights rights;
 
     QString kindText() const {
         return administrator ? QStringLiteral("系统管理员") : QStringLiteral("普通用户");

@@ -25,17 +25,17 @@ namespace {
 
 Session userWith(std::initializer_list<int> granted) {
     Session s;
-    s.pubuser = QStringLiteral("clerk");
+    s.user = QStringLiteral("clerk");
     for (int flag : granted)
-        s.mypub.d[static_cast<std::size_t>(flag - 1)] = 1;
+        s.rights.d[static_cast<std::size_t>(flag - 1)] = 1;
     return s;
 }
 
 Session administrator() {
     Session s;
-    s.pubuser = QStringLiteral("admin");
+    s.user = QStringLiteral("admin");
     s.administrator = true;
-    s.mypub = Rights::all();
+    s.rights = Rights::all();
     return s;
 }
 
@@ -78,7 +78,7 @@ TEST(Commands, IdsAreTrimmedAndCaseInsensitive) {
 TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
     MainWindow window(services);
     window.setSession(userWith({5}));
-    window.loadleft();
+    window.loadMemberMenu();
     const QString page = leftPage();
     EXPECT_TRUE(page.contains("button2"));
     EXPECT_TRUE(page.contains("button3"));
@@ -86,18 +86,18 @@ TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
         EXPECT_FALSE(page.contains(QLatin1String(gone))) << gone;
 
     window.setSession(administrator());
-    window.loadleft();
+    window.loadMemberMenu();
     EXPECT_TRUE(leftPage().contains("button1"));
 }
 
 TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
     MainWindow window(services);
     window.setSession(userWith({}));
-    SideBar* mb1 = window.mb1();
-    EXPECT_TRUE(mb1->button(0, 3)->isHidden()); // 数据库清理
-    EXPECT_TRUE(mb1->button(0, 4)->isHidden()); // 全局设置
-    EXPECT_TRUE(mb1->button(1, 0)->isHidden()); // 会员自定义字段设置
-    EXPECT_FALSE(mb1->button(0, 0)->isHidden());
+    SideBar* settingsBar = window.settingsBar();
+    EXPECT_TRUE(settingsBar->button(0, 3)->isHidden()); // 数据库清理
+    EXPECT_TRUE(settingsBar->button(0, 4)->isHidden()); // 全局设置
+    EXPECT_TRUE(settingsBar->button(1, 0)->isHidden()); // 会员自定义字段设置
+    EXPECT_FALSE(settingsBar->button(0, 0)->isHidden());
     QStringList hiddenItems;
     for (QAction* menu : window.menuBar()->actions())
         for (QAction* item : menu->menu()->actions())
@@ -107,45 +107,45 @@ TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
 
     MainWindow full(services);
     full.setSession(administrator());
-    EXPECT_FALSE(full.mb1()->button(0, 3)->isHidden());
+    EXPECT_FALSE(full.settingsBar()->button(0, 3)->isHidden());
 }
 
 TEST_F(MainWindowTest, CraftedLinkWithoutTheRightIsRefused) {
     MainWindow window(services);
     window.setSession(userWith({}));
-    window.dosub1(QStringLiteral("button1"));
+    window.runMemberCommand(QStringLiteral("button1"));
     EXPECT_EQ(prompter.texts(), QStringList{"您没有权限操作本项目哦，如需操作请联系系统管理员"});
-    EXPECT_EQ(window.pcsub()->count(), 1);
+    EXPECT_EQ(window.memberTabs()->count(), 1);
 }
 
 TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {
     MainWindow window(services);
     window.setSession(userWith({}));
-    window.dosub1(QStringLiteral("button2"));
-    ASSERT_EQ(window.pcsub()->count(), 2);
-    QWidget* list = window.pcsub()->widget(1);
+    window.runMemberCommand(QStringLiteral("button2"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    QWidget* list = window.memberTabs()->widget(1);
     EXPECT_EQ(list->objectName(), "MyTabSheet_mylistmem");
-    EXPECT_EQ(window.pcsub()->tabText(1), "会员列表");
-    window.pcsub()->setCurrentIndex(0);
-    window.dosub1(QStringLiteral(" BUTTON2"));
-    EXPECT_EQ(window.pcsub()->count(), 2);
-    EXPECT_EQ(window.pcsub()->currentWidget(), list);
+    EXPECT_EQ(window.memberTabs()->tabText(1), "会员列表");
+    window.memberTabs()->setCurrentIndex(0);
+    window.runMemberCommand(QStringLiteral(" BUTTON2"));
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->currentWidget(), list);
 }
 
 TEST_F(MainWindowTest, WelcomeTabNeverCloses) {
     MainWindow window(services);
     window.setSession(administrator());
-    window.dosub1(QStringLiteral("button5"));
-    ASSERT_EQ(window.pcsub()->count(), 2);
-    window.host()->pcsubClose(0);
+    window.runMemberCommand(QStringLiteral("button5"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    window.host()->closeTab(0);
     EXPECT_EQ(prompter.last(), "欢迎页不能关闭哦");
-    EXPECT_EQ(window.pcsub()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->count(), 2);
 
     prompter.no().yes();
-    window.host()->pcsubClose(1);
-    EXPECT_EQ(window.pcsub()->count(), 2);
-    window.host()->pcsubClose(1);
-    EXPECT_EQ(window.pcsub()->count(), 1);
+    window.host()->closeTab(1);
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    window.host()->closeTab(1);
+    EXPECT_EQ(window.memberTabs()->count(), 1);
     EXPECT_EQ(prompter.shown().back().caption, "关闭确认");
     EXPECT_EQ(prompter.last(), "确定要关闭本模块吗?");
 }
@@ -170,39 +170,39 @@ TEST(ScreenCatalog, EveryScreenIsDeclaredWithTheRightItNeeds) {
 TEST_F(MainWindowTest, NewMemberOpensInATabReadyForAdding) {
     MainWindow window(services);
     window.setSession(administrator());
-    window.dosub1(QStringLiteral("button1"));
-    ASSERT_EQ(window.pcsub()->count(), 2);
-    const auto* form = window.pcsub()->widget(1)->findChild<MemberFormDialog*>();
+    window.runMemberCommand(QStringLiteral("button1"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    const auto* form = window.memberTabs()->widget(1)->findChild<MemberFormDialog*>();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->whatdo(), kAddMember);
+    EXPECT_EQ(form->mode(), kAddMember);
     EXPECT_TRUE(dialogs.opened().isEmpty());
 }
 
 TEST_F(MainWindowTest, DialogScreensOpenModallyFromTheMemberPage) {
     MainWindow window(services);
     window.setSession(administrator());
-    window.dosub1(QStringLiteral("button2"));
-    ASSERT_EQ(window.pcsub()->count(), 2);
+    window.runMemberCommand(QStringLiteral("button2"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
     dialogs.close().close();
-    window.dosub1(QStringLiteral("button4"));
-    EXPECT_EQ(window.pcsub()->count(), 2);
+    window.runMemberCommand(QStringLiteral("button4"));
+    EXPECT_EQ(window.memberTabs()->count(), 2);
     // The field extension closes every tab but the welcome tab first.
-    window.dosub1(QStringLiteral("button7"));
-    EXPECT_EQ(window.pcsub()->count(), 1);
+    window.runMemberCommand(QStringLiteral("button7"));
+    EXPECT_EQ(window.memberTabs()->count(), 1);
     EXPECT_EQ(dialogs.opened(), (QStringList{"vd::LevelDialog 会员等级设置", "QDialog 会员信息扩展"}));
 }
 
 TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {
     MainWindow window(services);
     window.setSession(userWith({}));
-    window.dosub2(QStringLiteral("button1"));
-    QPointer<QWidget> first = window.panel6()->screen();
+    window.runConsumptionCommand(QStringLiteral("button1"));
+    QPointer<QWidget> first = window.consumptionPanel()->screen();
     ASSERT_TRUE(first);
-    window.dosub2(QStringLiteral("button1"));
+    window.runConsumptionCommand(QStringLiteral("button1"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(first.isNull());
-    EXPECT_NE(window.panel6()->screen(), nullptr);
-    window.dosub2(QStringLiteral("nothing"));
+    EXPECT_NE(window.consumptionPanel()->screen(), nullptr);
+    window.runConsumptionCommand(QStringLiteral("nothing"));
     EXPECT_TRUE(prompter.shown().empty());
 }
 
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
     window.setSession(administrator());
     window.resize(1000, 700);
     window.show();
-    window.loadleft();
+    window.loadMemberMenu();
     window.showPage(MainWindow::PageMembers);
     auto* lwb = window.findChild<QTextBrowser*>("lwb");
     ASSERT_NE(lwb, nullptr);
@@ -224,12 +224,12 @@ TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
         return lwb->cursorRect(c).center() + QPoint(3, 0);
     };
     QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员列表")));
-    EXPECT_EQ(window.pcsub()->count(), 2);
-    EXPECT_EQ(window.pcsub()->widget(1)->objectName(), "MyTabSheet_mylistmem");
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->widget(1)->objectName(), "MyTabSheet_mylistmem");
 
     // The first "会员" is the page's plain heading text.
     QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员")));
-    EXPECT_EQ(window.pcsub()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->count(), 2);
     EXPECT_EQ(lwb->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
@@ -248,8 +248,8 @@ protected:
 TEST_F(EmptyProgramFolderTest, FindsItsPagesAndBuildsTheMenusInTheProgramFolder) {
     MainWindow window(services);
     window.setSession(administrator());
-    window.loadleft();
-    window.loadright();
+    window.loadMemberMenu();
+    window.loadConsumptionMenu();
     EXPECT_EQ(prompter.texts(), QStringList());
 
     EXPECT_EQ(sourceOf(window, "wb1"), installedPath(QStringLiteral("wel.htm")));

@@ -213,7 +213,7 @@ TEST_P(CardStatus, DecidesWhetherTheCardMayBeUsed) {
     const Usability& u = std::get<1>(GetParam());
     if (!u.member.isEmpty())
         addMember(*dm, "C1", u.member);
-    EXPECT_EQ(getstatus(*dm, clock, " C1 "), u.usable);
+    EXPECT_EQ(isCardUsable(*dm, clock, " C1 "), u.usable);
 }
 
 const QDateTime yesterday(QDate(2024, 6, 14), QTime(23, 59));

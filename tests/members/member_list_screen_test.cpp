@@ -36,7 +36,7 @@ protected:
     // The member form the next double click or "修改资料" opens: its card and mode.
     void expectMemberForm() {
         dialogs.answer<MemberFormDialog>([this](MemberFormDialog& form) {
-            opened.emplace_back(form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), form.whatdo());
+            opened.emplace_back(form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), form.mode());
         });
     }
 

@@ -26,9 +26,8 @@ protected:
     }
     std::unique_ptr<MemberPickerDialog> openPicker(int mode) {
         auto picker = std::make_unique<MemberPickerDialog>(*dm, prompter);
-        picker->whatdo = mode;
-        picker->sethead(mode);
-        picker->listdate();
+        picker->setMode(mode);
+        picker->listRecentOrders();
         return picker;
     }
     static QTableWidget* grid(const MemberPickerDialog& picker) {
