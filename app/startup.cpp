@@ -37,7 +37,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QApplication::arguments();
     setProgramFolder(resolveProgramFolder(args));
-    QDir(getpath()).mkpath(QStringLiteral("syslib"));
+    QDir(programFolder()).mkpath(QStringLiteral("syslib"));
     applyLook(app);
 
     // The screenshot run has nobody at the screen: nothing it shows may wait.

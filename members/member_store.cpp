@@ -38,16 +38,26 @@ QByteArray MemberStore::photoIfReadable(const QString& cardnum) noexcept {
 
 QVariantMap MemberStore::row(const MemberValues& m, int serisel) const {
     QVariantMap values{
-        {QStringLiteral("cardnum"), m.cardnum},   {QStringLiteral("name"), m.name},
-        {QStringLiteral("tel"), m.tel},           {QStringLiteral("memdeji"), m.memdeji},
-        {QStringLiteral("pass"), m.pass},         {QStringLiteral("sex"), m.sex},
-        {QStringLiteral("month"), m.month},       {QStringLiteral("day"), m.day},
-        {QStringLiteral("isen"), m.isen ? 1 : 0}, {QStringLiteral("outdate"), m.outdate},
-        {QStringLiteral("regdate"), m.regdate},   {QStringLiteral("statu"), m.statu},
-        {QStringLiteral("yuer"), m.yuer},         {QStringLiteral("paycount"), m.paycount},
-        {QStringLiteral("jifen"), m.jifen},       {QStringLiteral("tuiper"), m.tuiper},
-        {QStringLiteral("dem"), m.dem},           {QStringLiteral("sid"), m.sid},
-        {QStringLiteral("py"), getcnpy(m.name)},  {QStringLiteral("serisel"), serisel},
+        {QStringLiteral("cardnum"), m.cardnum},
+        {QStringLiteral("name"), m.name},
+        {QStringLiteral("tel"), m.tel},
+        {QStringLiteral("memdeji"), m.memdeji},
+        {QStringLiteral("pass"), m.pass},
+        {QStringLiteral("sex"), m.sex},
+        {QStringLiteral("month"), m.month},
+        {QStringLiteral("day"), m.day},
+        {QStringLiteral("isen"), m.isen ? 1 : 0},
+        {QStringLiteral("outdate"), m.outdate},
+        {QStringLiteral("regdate"), m.regdate},
+        {QStringLiteral("statu"), m.statu},
+        {QStringLiteral("yuer"), m.yuer},
+        {QStringLiteral("paycount"), m.paycount},
+        {QStringLiteral("jifen"), m.jifen},
+        {QStringLiteral("tuiper"), m.tuiper},
+        {QStringLiteral("dem"), m.dem},
+        {QStringLiteral("sid"), m.sid},
+        {QStringLiteral("py"), pinyinInitials(m.name)},
+        {QStringLiteral("serisel"), serisel},
     };
     for (const auto& [column, value] : m.extension)
         values.insert(column, value);
