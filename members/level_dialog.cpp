@@ -1,8 +1,8 @@
 #include "members/level_dialog.h"
 
 #include "data/data_module.h"
-#include "members/numbered_grid.h"
 #include "ui/action_guard.h"
+#include "ui/numbered_grid.h"
 #include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"

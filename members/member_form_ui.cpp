@@ -2,11 +2,11 @@
 // hints, so the Chinese captions are never cut whatever the font.
 #include "members/member_form.h"
 
-#include "members/amount_edit.h"
 #include "members/extension_panel.h"
-#include "members/link_label.h"
 #include "members/member_rules.h"
 #include "ui/action_guard.h"
+#include "ui/amount_edit.h"
+#include "ui/link_label.h"
 #include "ui/widgets.h"
 #include "util/values.h"
 

@@ -1,9 +1,9 @@
 #include "members/member_picker.h"
 
 #include "data/data_module.h"
-#include "members/numbered_grid.h"
 #include "ui/action_guard.h"
 #include "ui/dialog_service.h"
+#include "ui/numbered_grid.h"
 #include "util/prompter.h"
 #include "util/values.h"
 

@@ -2,12 +2,12 @@
 
 #include "data/settings.h"
 #include "member_form_fixture.h"
-#include "members/amount_edit.h"
 #include "members/extension_panel.h"
-#include "members/link_label.h"
 #include "members/member_picker.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
+#include "ui/amount_edit.h"
+#include "ui/link_label.h"
 #include "util/clock.h"
 #include "util/des_cipher.h"
 

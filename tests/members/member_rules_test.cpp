@@ -1,5 +1,5 @@
-#include "members/amount_edit.h"
 #include "members/member_rules.h"
+#include "ui/amount_edit.h"
 
 #include <gtest/gtest.h>
 
