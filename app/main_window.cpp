@@ -7,6 +7,7 @@
 #include "exit_backup.h"
 #include "menu_page.h"
 #include "module_host.h"
+#include "reminders/today_reminders_dialog.h"
 #include "remindpad_loader.h"
 #include "side_bar.h"
 #include "ui/action_guard.h"
@@ -47,6 +48,10 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     reminderTimer_ = new QTimer(this);
     reminderTimer_->setSingleShot(true);
     reminderTimer_->setInterval(3000);
+    // Today's reminders pop up once, a moment after the window first shows.
+    reminderTimer_->setObjectName(QStringLiteral("Timer1"));
+    connect(reminderTimer_, &QTimer::timeout, this,
+            [this] { openModal(ScreenId::TodayReminders, QStringLiteral("系统消息")); });
     buildPages();
     host_ = new ModuleHost(memberTabs_, *services_.prompter, this);
     buildToolbar();
@@ -242,6 +247,8 @@ void MainWindow::openExternal(const QString& what) {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !remindersChecked_) {
         remindersChecked_ = true; // today's reminders are checked once, on the first activation
+        if (hasRemindersDue(programFolder(), services_.clock->today()))
+            reminderTimer_->start();
     }
     return QMainWindow::event(event);
 }

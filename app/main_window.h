@@ -91,6 +91,8 @@ private:
     void showAbout();
     void showHelp();
     void openExternal(const QString& url);
+    // Shows the vendor items whose addresses the installation sets.
+    void showVendorItems();
 
     AppServices services_;
     Session session_;
@@ -114,6 +116,10 @@ private:
         QPointer<QAction> action;
     };
     std::vector<GuardedCommand> guarded_;
+    // Items that open a vendor address; offered only when it is set.
+    QAction* siteAction_ = nullptr;
+    QAction* forumAction_ = nullptr;
+    QAction* feedbackAction_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
     QTimer* reminderTimer_ = nullptr;

@@ -75,9 +75,15 @@ void ModuleHost::closeTab(int index) {
     if (!prompter_.confirm(QStringLiteral("关闭确认"), QStringLiteral("确定要关闭本模块吗?")))
         return;
     QWidget* tab = memberTabs_->widget(index);
+    QWidget* current = memberTabs_->currentWidget();
     memberTabs_->removeTab(index);
     delete tab;
-    memberTabs_->setCurrentIndex(std::min(index, memberTabs_->count() - 1));
+    // Closing the current tab selects the next one (the last when it was the
+    // last); closing another tab leaves the current one where the operator is.
+    if (tab == current)
+        memberTabs_->setCurrentIndex(std::min(index, memberTabs_->count() - 1));
+    else
+        memberTabs_->setCurrentWidget(current);
 }
 
 void ModuleHost::closeAllButFirst() {

@@ -25,7 +25,8 @@ public:
     QWidget* openTab(const Maker& make, const QString& caption, const QString& ident);
     // Frees the tab holding `form`.
     void closeTabOf(QWidget* form);
-    // The close button of a tab: the welcome tab never closes, others after a Yes.
+    // The close button of a tab: the welcome tab never closes, others after a
+    // Yes. The current tab stays current unless it is the one closed.
     void closeTab(int index);
     // Closes every tab but the welcome tab and selects it.
     void closeAllButFirst();

@@ -11,6 +11,7 @@
 #include "reports/preview_sink.h"
 #include "reports/spreadsheet_export.h"
 #include "ui/action_guard.h"
+#include "ui/column_fit.h"
 #include "ui/dialog_service.h"
 #include "ui/page_navigator.h"
 #include "ui/widgets.h"
@@ -36,8 +37,9 @@ namespace vd {
 
 namespace {
 
-constexpr int kNumberColumnWidth = 60;
-constexpr int kColumnWidth = 80;
+// Columns fit their header and cells within these bounds.
+constexpr int kNarrowestColumn = 60;
+constexpr int kWidestColumn = 300;
 // The printed list fits the page with at most 8 columns, "序号" included.
 constexpr int kMostPrintedColumns = 8;
 
@@ -137,9 +139,11 @@ void MemberListScreen::buildLayout() {
     connect(edit1_, &QLineEdit::returnPressed, this,
             actionSlot(prompter_, this, &MemberListScreen::Button1Click));
     connect(checkBox1_, &QCheckBox::toggled, this, [this](bool whole) { pnl_->setVisible(!whole); });
-    connect(tb1_, &QToolButton::clicked, this,
-            actionSlot(prompter_, this, &MemberListScreen::startNextMember));
-    connect(toolButton2_, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberListScreen::save));
+    connect(pnl_, &PageNavigator::pageShown, this,
+            [this] { fitColumnsToContents(*ag1_, kNarrowestColumn, kWidestColumn); });
+    connect(tb1_, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberListScreen::tb1Click));
+    connect(toolButton2_, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::ToolButton2Click));
     connect(export1, &QToolButton::clicked, this,
             actionSlot(prompter_, this, &MemberListScreen::ToolButton1Click));
     connect(print, &QToolButton::clicked, this,
@@ -172,11 +176,7 @@ void MemberListScreen::readtabhead() {
     for (const DescribedColumn& column : columns_)
         headers << column.caption;
     ag1_->setHorizontalHeaderLabels(headers);
-    QHeaderView* header = ag1_->horizontalHeader();
-    header->resizeSection(0, kNumberColumnWidth);
-    for (int i = 0; i < int(columns_.size()); ++i)
-        header->resizeSection(i + 1,
-                              columns_[i].caption.isEmpty() ? header->defaultSectionSize() : kColumnWidth);
+    fitColumnsToContents(*ag1_, kNarrowestColumn, kWidestColumn);
 }
 
 void MemberListScreen::loadtree() {
@@ -265,12 +265,12 @@ void MemberListScreen::ag1DblClickCell(int row) {
     openMember(cardAt(row), enchg_ ? 2 : 4);
 }
 
-void MemberListScreen::startNextMember() {
+void MemberListScreen::tb1Click() {
     if (canChange_)
         openMember(cardAt(ag1_->currentRow()), 2);
 }
 
-void MemberListScreen::save() {
+void MemberListScreen::ToolButton2Click() {
     if (!canDelete_)
         return;
     const QString card = cardAt(ag1_->currentRow());

@@ -74,8 +74,8 @@ private:
     void rt1Click(QTreeWidgetItem* item);
     void ag1DblClickCell(int row);
     void Button1Click();     // "搜索"
-    void startNextMember();  // "修改资料"
-    void save();             // "删除会员"
+    void tb1Click();         // "修改资料"
+    void ToolButton2Click(); // "删除会员"
     void ToolButton1Click(); // "导出EXCEL"
     void ToolButton4Click(); // "打印"
     void ToolButton5Click(); // "显示字段设置"

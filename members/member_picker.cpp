@@ -1,6 +1,7 @@
 #include "members/member_picker.h"
 
 #include "data/data_module.h"
+#include "members/search_text.h"
 #include "ui/action_guard.h"
 #include "ui/dialog_service.h"
 #include "ui/numbered_grid.h"
@@ -71,6 +72,10 @@ void MemberPickerDialog::searchChanged(const QString& text) {
     // An empty search box keeps the last results.
     if (trimmed(text).isEmpty())
         return;
+    if (const auto fault = unsearchableText(text)) {
+        prompter_.info(*fault);
+        return;
+    }
     runAction(prompter_, [&] { showLines(searchInitials(dm_, mode_, text)); });
 }
 

@@ -1,5 +1,6 @@
 #include "sales/sales_screens.h"
 
+#include "sales/receipt_settings_dialog.h"
 #include "ui/screen_registry.h"
 
 namespace vd {
@@ -15,7 +16,12 @@ void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::RedemptionHistory, {});
     registry.add(ScreenId::GiftList, {});
     registry.add(ScreenId::ProductList, {});
-    registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog});
+    registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     auto* dialog = new ReceiptSettingsDialog(*c.prompter, parent);
+                     dialog->readbase();
+                     return dialog;
+                 });
 }
 
 } // namespace vd
