@@ -70,7 +70,7 @@ int runApplication(int argc, char** argv) {
     try {
         if (needsFirstAdministrator(*dm)) {
             FirstRunDialog firstRun(*dm, prompter);
-            if (firstRun.exec() != QDialog::Accepted)
+            if (dialogs.run(firstRun) != QDialog::Accepted)
                 return 0;
         }
     } catch (const DbError& e) {
@@ -79,7 +79,7 @@ int runApplication(int argc, char** argv) {
     }
 
     SignInWindow signIn(*dm, prompter);
-    if (signIn.exec() != QDialog::Accepted)
+    if (dialogs.run(signIn) != QDialog::Accepted)
         return 0;
 
     MainWindow main(services);
