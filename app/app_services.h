@@ -3,6 +3,7 @@
 namespace vd {
 
 class Database;
+class DialogService;
 class Prompter;
 class Clock;
 class ScreenRegistry;
@@ -13,6 +14,7 @@ struct AppServices {
     Prompter* prompter = nullptr;
     const Clock* clock = nullptr;
     const ScreenRegistry* screens = nullptr;
+    DialogService* dialogs = nullptr;
 };
 
 } // namespace vd

@@ -6,18 +6,11 @@
 
 namespace vd {
 
-// How a menu-page command opens its screen.
-enum class OpenKind {
-    Tab,   // a closable tab on the member page (CreateTabSheet)
-    Modal, // a modal window
-    Panel, // embedded in the consumption page's panel (myshowform)
-};
-
-// One command of a menu page, selected by the id of the clicked anchor.
+// One command of a menu page, selected by the id of the clicked anchor. The
+// right it needs and whether it opens modally come from the screen's
+// declaration.
 struct MenuCommand {
-    const char* id; // "button1" .. "button10"
-    int right;      // flag d1..d20 it needs, 0 for none
-    OpenKind kind;
+    const char* id;      // "button1" .. "button10"
     const char* caption; // tab caption (or window title)
     const char* ident;   // tab identifier: the tab is "MyTabSheet_" + ident
     ScreenId screen;

@@ -11,7 +11,9 @@
 #include "remindpad_loader.h"
 #include "side_bar.h"
 #include "ui/action_guard.h"
+#include "ui/dialog_service.h"
 #include "ui/mail_link.h"
+#include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
@@ -32,6 +34,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace vd {
 namespace {
@@ -42,20 +45,20 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelvora会员管理系统 V1.0"));
-    Timer1_ = new QTimer(this);
-    Timer1_->setSingleShot(true);
-    Timer1_->setInterval(3000);
+    reminderTimer_ = new QTimer(this);
+    reminderTimer_->setSingleShot(true);
+    reminderTimer_->setInterval(3000);
     // Today's reminders pop up once, a moment after the window first shows.
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1_, &QTimer::timeout, this,
+    reminderTimer_->setObjectName(QStringLiteral("Timer1"));
+    connect(reminderTimer_, &QTimer::timeout, this,
             [this] { openModal(ScreenId::TodayReminders, QStringLiteral("系统消息")); });
     buildPages();
-    host_ = new ModuleHost(pcsub_, *services_.prompter, this);
+    host_ = new ModuleHost(memberTabs_, *services_.prompter, this);
     buildToolbar();
     buildMenu();
     buildSideBars();
     buildStatusBar();
-    showFile(wb1_, QStringLiteral("wel.htm"));
+    showFile(homeBrowser_, QStringLiteral("wel.htm"));
     showPage(PageHome);
     resize(1180, 760);
 }
@@ -64,28 +67,40 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::setSession(const Session& session) {
     session_ = session;
-    userLabel_->setText(session.pubuser);
+    userLabel_->setText(session.user);
     kindLabel_->setText(session.kindText());
-    setuserdo();
+    applyRights();
 }
 
-void MainWindow::setuserdo() {
-    const Rights& p = session_.mypub;
+void MainWindow::applyRights() {
     // Hidden once; nothing is shown again in the same run.
-    if (!p.granted(kRightClearData))
-        mb1_->button(0, 3)->hide();
-    if (!p.granted(kRightParameters))
-        mb1_->button(0, 4)->hide();
-    if (!p.granted(kRightRestore))
-        backupAction_->setVisible(false);
-    if (!p.granted(kRightFields)) {
-        mb1_->button(1, 0)->hide();
-        fieldsAction_->setVisible(false);
+    for (const GuardedCommand& command : guarded_) {
+        if (services_.screens->allows(command.screen, session_.rights))
+            continue;
+        if (command.button)
+            command.button->hide();
+        if (command.action)
+            command.action->setVisible(false);
     }
 }
 
+void MainWindow::guard(QWidget* button, ScreenId id) {
+    guarded_.push_back({id, button, nullptr});
+}
+
+void MainWindow::guard(QAction* action, ScreenId id) {
+    guarded_.push_back({id, nullptr, action});
+}
+
+bool MainWindow::refused(ScreenId id) {
+    if (services_.screens->allows(id, session_.rights))
+        return false;
+    services_.prompter->info(kNoRightMessage);
+    return true;
+}
+
 void MainWindow::showPage(Page page) {
-    pc1_->setCurrentIndex(page);
+    pages_->setCurrentIndex(page);
 }
 
 void MainWindow::showFile(QTextBrowser* browser, const QString& relative) {
@@ -103,7 +118,7 @@ void MainWindow::showPath(QTextBrowser* browser, const QString& path) {
     browser->reload();
 }
 
-void MainWindow::loadleft() {
+void MainWindow::loadMemberMenu() {
     // The member menu is built from the shop's copy of the menu page, beside
     // the style sheet it links to.
     QFile source(shopCopy(QStringLiteral("menu/myleft.html")));
@@ -113,7 +128,7 @@ void MainWindow::loadleft() {
             QStringLiteral("无法打开文件 %1：%2").arg(source.fileName(), source.errorString()));
         return;
     }
-    const QString page = buildMemberMenu(QString::fromUtf8(source.readAll()), session_.mypub);
+    const QString page = buildMemberMenu(QString::fromUtf8(source.readAll()), session_.rights);
     QDir().mkpath(programPath(QStringLiteral("menu")));
     QSaveFile out(programPath(QStringLiteral("menu/left.htm")));
     if (!out.open(QIODevice::WriteOnly) || out.write("\xEF\xBB\xBF") < 0 || out.write(page.toUtf8()) < 0 ||
@@ -122,78 +137,73 @@ void MainWindow::loadleft() {
             QStringLiteral("无法写入文件 %1：%2").arg(out.fileName(), out.errorString()));
         return;
     }
-    showPath(lwb_, out.fileName());
+    showPath(memberMenu_, out.fileName());
 }
 
-void MainWindow::loadright() {
+void MainWindow::loadConsumptionMenu() {
     shopCopy(QStringLiteral("menu/menu.css"));
-    showPath(nb_, shopCopy(QStringLiteral("menu/myright.html")));
+    showPath(consumptionMenu_, shopCopy(QStringLiteral("menu/myright.html")));
 }
 
-ScreenContext MainWindow::context(int whatdo, int pageIndex, bool modal) const {
+ScreenContext MainWindow::context(int pageIndex) const {
     ScreenContext c;
     c.dm = services_.dm;
     c.prompter = services_.prompter;
     c.clock = services_.clock;
     c.session = &session_;
-    c.whatdo = whatdo;
+    c.dialogs = services_.dialogs;
     c.pageIndex = pageIndex;
-    c.modal = modal;
     return c;
 }
 
-void MainWindow::dosub1(const QString& id) {
+void MainWindow::runMemberCommand(const QString& id) {
     const MenuCommand* command = memberCommand(id);
-    if (!command)
+    if (!command || refused(command->screen))
         return;
-    if (command->right && !session_.mypub.granted(command->right)) {
-        services_.prompter->info(kNoRightMessage);
-        return;
-    }
     const QString caption = QString::fromUtf8(command->caption);
-    if (command->kind == OpenKind::Modal) {
+    if (services_.screens->spec(command->screen).kind == ScreenKind::Dialog) {
         if (command->closeOtherTabs)
             host_->closeAllButFirst();
-        openModal(command->screen, caption, command->screen == ScreenId::NewMember ? 1 : 0);
+        openModal(command->screen, caption);
         return;
     }
-    openTab(command->screen, caption, QString::fromUtf8(command->ident),
-            command->screen == ScreenId::NewMember ? 1 : 0);
+    openTab(command->screen, caption, QString::fromUtf8(command->ident));
 }
 
-void MainWindow::dosub2(const QString& id) {
+void MainWindow::runConsumptionCommand(const QString& id) {
     const MenuCommand* command = consumptionCommand(id);
     if (!command)
         return;
-    openPanel(panel6_, command->screen, QString::fromUtf8(command->caption), command->pageIndex);
+    openPanel(consumptionPanel_, command->screen, QString::fromUtf8(command->caption), command->pageIndex);
 }
 
-void MainWindow::openTab(ScreenId id, const QString& caption, const QString& ident, int whatdo) {
-    const ScreenContext c = context(whatdo);
-    host_->CreateTabSheet(
+void MainWindow::openTab(ScreenId id, const QString& caption, const QString& ident) {
+    if (refused(id))
+        return;
+    const ScreenContext c = context();
+    host_->openTab(
         [this, id, caption, c](QWidget* parent) { return services_.screens->make(id, caption, parent, c); },
         caption, ident);
 }
 
 void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title, int pageIndex) {
-    const ScreenContext c = context(0, pageIndex);
-    host_->myshowform(panel, [this, id, title, c](QWidget* parent) {
+    if (refused(id))
+        return;
+    const ScreenContext c = context(pageIndex);
+    host_->showInPanel(panel, [this, id, title, c](QWidget* parent) {
         return services_.screens->make(id, title, parent, c);
     });
 }
 
-void MainWindow::openModal(ScreenId id, const QString& title, int whatdo) {
-    QWidget* screen = nullptr;
-    if (!runAction(*services_.prompter,
-                   [&] { screen = services_.screens->make(id, title, this, context(whatdo, 0, true)); }))
+void MainWindow::openModal(ScreenId id, const QString& title) {
+    if (refused(id))
         return;
-    auto* dialog = qobject_cast<QDialog*>(screen);
-    if (!dialog) {
-        delete screen;
+    QWidget* made = nullptr;
+    if (!runAction(*services_.prompter, [&] { made = services_.screens->make(id, title, this, context()); }))
         return;
-    }
-    runModal_(*dialog);
-    delete dialog;
+    const std::unique_ptr<QWidget> screen(made);
+    if (auto* dialog = qobject_cast<QDialog*>(screen.get()))
+        services_.dialogs->run(*dialog);
 }
 
 void MainWindow::showReminderEditor() {
@@ -202,12 +212,12 @@ void MainWindow::showReminderEditor() {
 
 void MainWindow::showCalendar() {
     CalendarWindow window(services_.clock->today(), this);
-    runModal_(window);
+    services_.dialogs->run(window);
 }
 
 void MainWindow::showAbout() {
     AboutWindow window(this);
-    runModal_(window);
+    services_.dialogs->run(window);
 }
 
 void MainWindow::showHelp() {
@@ -235,10 +245,10 @@ void MainWindow::openExternal(const QString& what) {
 }
 
 bool MainWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !ischeckmsg_) {
-        ischeckmsg_ = true; // today's reminders are checked once, on the first activation
-        if (hasRemindersDue(getpath(), services_.clock->today()))
-            Timer1_->start();
+    if (event->type() == QEvent::WindowActivate && !remindersChecked_) {
+        remindersChecked_ = true; // today's reminders are checked once, on the first activation
+        if (hasRemindersDue(programFolder(), services_.clock->today()))
+            reminderTimer_->start();
     }
     return QMainWindow::event(event);
 }

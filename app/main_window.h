@@ -4,9 +4,9 @@
 #include "commands.h"
 #include "ui/session.h"
 
-#include <QDialog>
 #include <QMainWindow>
-#include <functional>
+#include <QPointer>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -37,34 +37,35 @@ public:
     const Session& session() const { return session_; }
 
     // Rights and visibility: hides the commands the user may not use.
-    void setuserdo();
+    void applyRights();
 
-    // Menu pages.
-    void loadleft();
-    void loadright();
-    void dosub1(const QString& id);
-    void dosub2(const QString& id);
+    // The member menu page, built for the user's rights, and the consumption
+    // menu page; the command of a clicked anchor id on each.
+    void loadMemberMenu();
+    void loadConsumptionMenu();
+    void runMemberCommand(const QString& id);
+    void runConsumptionCommand(const QString& id);
 
-    // Opens a screen as the menus do.
-    void openTab(ScreenId id, const QString& caption, const QString& ident, int whatdo = 0);
+    // Opens a screen as the menus do: in a tab of the member page, in a page's
+    // panel, or modally through the dialog service. A user without the right
+    // the screen declares is refused.
+    void openTab(ScreenId id, const QString& caption, const QString& ident);
     void openPanel(EmbedPanel* panel, ScreenId id, const QString& title, int pageIndex = 0);
-    void openModal(ScreenId id, const QString& title, int whatdo = 0);
+    void openModal(ScreenId id, const QString& title);
 
     void showPage(Page page);
 
-    // How modal windows run: exec() by default; the screenshot run shoots them instead.
-    using ModalRunner = std::function<void(QDialog&)>;
-    void setModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
     ModuleHost* host() const { return host_; }
 
-    // Widgets by their names, for the shell's tests and screenshots.
-    QStackedWidget* pc1() const { return pc1_; }
-    QTabWidget* pcsub() const { return pcsub_; }
-    EmbedPanel* panel6() const { return panel6_; }
-    EmbedPanel* panel10() const { return panel10_; }
-    EmbedPanel* panel2() const { return panel2_; }
-    SideBar* mb1() const { return mb1_; }
-    SideBar* mb2() const { return mb2_; }
+    // The pages, the member tabs, the panels and the side bars, for the shell's
+    // tests and screenshots.
+    QStackedWidget* pages() const { return pages_; }
+    QTabWidget* memberTabs() const { return memberTabs_; }
+    EmbedPanel* consumptionPanel() const { return consumptionPanel_; }
+    EmbedPanel* reportsPanel() const { return reportsPanel_; }
+    EmbedPanel* settingsPanel() const { return settingsPanel_; }
+    SideBar* settingsBar() const { return settingsBar_; }
+    SideBar* reportsBar() const { return reportsBar_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,7 +80,12 @@ private:
     // A page that ships with the program, by its path in the installation.
     void showFile(QTextBrowser* browser, const QString& relative);
     void showPath(QTextBrowser* browser, const QString& path);
-    ScreenContext context(int whatdo = 0, int pageIndex = 0, bool modal = false) const;
+    ScreenContext context(int pageIndex = 0) const;
+    // Shows the refusal and returns true when the user may not open the screen.
+    bool refused(ScreenId id);
+    // A side-bar button or menu item that opens `id`: hidden without its right.
+    void guard(QWidget* button, ScreenId id);
+    void guard(QAction* action, ScreenId id);
     void showReminderEditor();
     void showCalendar();
     void showAbout();
@@ -90,31 +96,34 @@ private:
 
     AppServices services_;
     Session session_;
-    bool ischeckmsg_ = false;
+    bool remindersChecked_ = false;
 
-    QStackedWidget* pc1_ = nullptr;
-    QToolBar* tb1_ = nullptr;
-    QTextBrowser* wb1_ = nullptr;
-    QTextBrowser* lwb_ = nullptr;
-    QTextBrowser* wt_ = nullptr;
-    QTextBrowser* nb_ = nullptr;
-    QTabWidget* pcsub_ = nullptr;
-    EmbedPanel* panel6_ = nullptr;
-    EmbedPanel* panel10_ = nullptr;
-    EmbedPanel* panel2_ = nullptr;
-    SideBar* mb1_ = nullptr;
-    SideBar* mb2_ = nullptr;
-    QAction* backupAction_ = nullptr;
-    QAction* fieldsAction_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QTextBrowser* homeBrowser_ = nullptr;
+    QTextBrowser* memberMenu_ = nullptr;
+    QTextBrowser* memberWelcome_ = nullptr;
+    QTextBrowser* consumptionMenu_ = nullptr;
+    QTabWidget* memberTabs_ = nullptr;
+    EmbedPanel* consumptionPanel_ = nullptr;
+    EmbedPanel* reportsPanel_ = nullptr;
+    EmbedPanel* settingsPanel_ = nullptr;
+    SideBar* settingsBar_ = nullptr;
+    SideBar* reportsBar_ = nullptr;
+    struct GuardedCommand {
+        ScreenId screen;
+        QPointer<QWidget> button;
+        QPointer<QAction> action;
+    };
+    std::vector<GuardedCommand> guarded_;
     // Items that open a vendor address; offered only when it is set.
     QAction* siteAction_ = nullptr;
     QAction* forumAction_ = nullptr;
     QAction* feedbackAction_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
-    QTimer* Timer1_ = nullptr;
+    QTimer* reminderTimer_ = nullptr;
     ModuleHost* host_ = nullptr;
-    ModalRunner runModal_ = [](QDialog& dialog) { dialog.exec(); };
 };
 
 } // namespace vd

@@ -5,6 +5,7 @@
 #include "menu_page.h"
 #include "module_host.h"
 #include "side_bar.h"
+#include "ui/screen_registry.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,76 +73,76 @@ QIcon tileIcon(const QString& glyph, const QColor& color) {
 } // namespace
 
 void MainWindow::buildPages() {
-    pc1_ = new QStackedWidget(this);
-    pc1_->setObjectName(QStringLiteral("pc1"));
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("pc1"));
 
-    wb1_ = makeBrowser(QStringLiteral("wb1"), pc1_);
-    pc1_->addWidget(wb1_);
+    homeBrowser_ = makeBrowser(QStringLiteral("wb1"), pages_);
+    pages_->addWidget(homeBrowser_);
 
-    lwb_ = makeBrowser(QStringLiteral("lwb"), nullptr);
-    pcsub_ = new QTabWidget;
-    pcsub_->setObjectName(QStringLiteral("pcsub"));
-    pcsub_->setTabsClosable(true);
-    pcsub_->setDocumentMode(true);
-    wt_ = makeBrowser(QStringLiteral("wt"), nullptr);
-    pcsub_->addTab(wt_, QStringLiteral("欢迎页"));
-    pc1_->addWidget(splitPage(lwb_, pcsub_, 210));
+    memberMenu_ = makeBrowser(QStringLiteral("lwb"), nullptr);
+    memberTabs_ = new QTabWidget;
+    memberTabs_->setObjectName(QStringLiteral("pcsub"));
+    memberTabs_->setTabsClosable(true);
+    memberTabs_->setDocumentMode(true);
+    memberWelcome_ = makeBrowser(QStringLiteral("wt"), nullptr);
+    memberTabs_->addTab(memberWelcome_, QStringLiteral("欢迎页"));
+    pages_->addWidget(splitPage(memberMenu_, memberTabs_, 210));
 
-    nb_ = makeBrowser(QStringLiteral("nb"), nullptr);
-    panel6_ = new EmbedPanel(QStringLiteral("Panel6"), QStringLiteral("ctweb"));
-    pc1_->addWidget(splitPage(nb_, panel6_, 210));
+    consumptionMenu_ = makeBrowser(QStringLiteral("nb"), nullptr);
+    consumptionPanel_ = new EmbedPanel(QStringLiteral("Panel6"), QStringLiteral("ctweb"));
+    pages_->addWidget(splitPage(consumptionMenu_, consumptionPanel_, 210));
 
-    mb2_ = new SideBar(QStringLiteral("mb2"));
-    panel10_ = new EmbedPanel(QStringLiteral("Panel10"), QStringLiteral("bbweb"));
-    pc1_->addWidget(splitPage(mb2_, panel10_, 190));
+    reportsBar_ = new SideBar(QStringLiteral("mb2"));
+    reportsPanel_ = new EmbedPanel(QStringLiteral("Panel10"), QStringLiteral("bbweb"));
+    pages_->addWidget(splitPage(reportsBar_, reportsPanel_, 190));
 
-    pc1_->addWidget(new QWidget);
+    pages_->addWidget(new QWidget);
 
-    mb1_ = new SideBar(QStringLiteral("mb1"));
-    panel2_ = new EmbedPanel(QStringLiteral("Panel2"), QStringLiteral("iniwb"));
-    pc1_->addWidget(splitPage(mb1_, panel2_, 190));
+    settingsBar_ = new SideBar(QStringLiteral("mb1"));
+    settingsPanel_ = new EmbedPanel(QStringLiteral("Panel2"), QStringLiteral("iniwb"));
+    pages_->addWidget(splitPage(settingsBar_, settingsPanel_, 190));
 
-    setCentralWidget(pc1_);
+    setCentralWidget(pages_);
 
-    auto* memberClicks = new MenuClicks(lwb_);
-    connect(memberClicks, &MenuClicks::clicked, this, &MainWindow::dosub1);
-    auto* consumptionClicks = new MenuClicks(nb_);
-    connect(consumptionClicks, &MenuClicks::clicked, this, &MainWindow::dosub2);
+    auto* memberClicks = new MenuClicks(memberMenu_);
+    connect(memberClicks, &MenuClicks::clicked, this, &MainWindow::runMemberCommand);
+    auto* consumptionClicks = new MenuClicks(consumptionMenu_);
+    connect(consumptionClicks, &MenuClicks::clicked, this, &MainWindow::runConsumptionCommand);
 }
 
 void MainWindow::buildToolbar() {
-    tb1_ = addToolBar(QStringLiteral("工具栏"));
-    tb1_->setObjectName(QStringLiteral("tb1"));
-    tb1_->setMovable(false);
-    tb1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tb1_->setIconSize(QSize(32, 32));
+    toolbar_ = addToolBar(QStringLiteral("工具栏"));
+    toolbar_->setObjectName(QStringLiteral("tb1"));
+    toolbar_->setMovable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(32, 32));
     const auto add = [this](const QString& caption, const QIcon& icon, auto&& slot) {
-        QAction* action = tb1_->addAction(icon, caption);
+        QAction* action = toolbar_->addAction(icon, caption);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
     add(QStringLiteral("会员管理"), tileIcon(QStringLiteral("会"), QColor(0xe6, 0x7e, 0x22)), [this] {
-        loadleft();
-        showFile(wt_, QStringLiteral("wtwel.htm"));
-        pcsub_->setCurrentIndex(pcsub_->currentIndex());
+        loadMemberMenu();
+        showFile(memberWelcome_, QStringLiteral("wtwel.htm"));
+        memberTabs_->setCurrentIndex(memberTabs_->currentIndex());
         showPage(PageMembers);
     });
     add(QStringLiteral("消费积分"), tileIcon(QStringLiteral("¥"), QColor(0x27, 0xae, 0x60)), [this] {
-        loadright();
-        showFile(panel6_->browser(), QStringLiteral("ctwel.htm"));
-        host_->PanelShowClear(panel6_);
+        loadConsumptionMenu();
+        showFile(consumptionPanel_->browser(), QStringLiteral("ctwel.htm"));
+        host_->clearPanel(consumptionPanel_);
         showPage(PageConsumption);
     });
     add(QStringLiteral("统计报表"), tileIcon(QStringLiteral("表"), QColor(0x29, 0x80, 0xb9)), [this] {
-        showFile(panel10_->browser(), QStringLiteral("bbwel.htm"));
+        showFile(reportsPanel_->browser(), QStringLiteral("bbwel.htm"));
         showPage(PageReports);
     });
     add(QStringLiteral("系统设置"), tileIcon(QStringLiteral("设"), QColor(0x7f, 0x8c, 0x8d)), [this] {
-        showFile(panel2_->browser(), QStringLiteral("setwel.htm"));
+        showFile(settingsPanel_->browser(), QStringLiteral("setwel.htm"));
         showPage(PageSettings);
     });
     add(QStringLiteral("服务与支持"), tileIcon(QStringLiteral("服"), QColor(0x16, 0xa0, 0x85)), [this] {
-        showFile(wb1_, QStringLiteral("webdoc/index.html"));
+        showFile(homeBrowser_, QStringLiteral("webdoc/index.html"));
         showPage(PageHome);
     });
     add(QStringLiteral("使用帮助"), tileIcon(QStringLiteral("?"), QColor(0x8e, 0x44, 0xad)),
@@ -149,12 +150,12 @@ void MainWindow::buildToolbar() {
     add(QStringLiteral("升级检测"), tileIcon(QStringLiteral("↑"), QColor(0xc0, 0x39, 0x2b)),
         [this] { openModal(ScreenId::UpdateCheck, QStringLiteral("升级检测")); });
     add(QStringLiteral("返回主页"), tileIcon(QStringLiteral("⌂"), QColor(0xd3, 0x54, 0x00)), [this] {
-        showFile(wb1_, QStringLiteral("wel.htm"));
+        showFile(homeBrowser_, QStringLiteral("wel.htm"));
         showPage(PageHome);
     });
-    tb1_->addSeparator();
-    for (QAction* action : tb1_->actions())
-        if (QWidget* w = tb1_->widgetForAction(action))
+    toolbar_->addSeparator();
+    for (QAction* action : toolbar_->actions())
+        if (QWidget* w = toolbar_->widgetForAction(action))
             w->setMinimumWidth(76);
 }
 
@@ -167,14 +168,15 @@ void MainWindow::buildMenu() {
                       [this] { openModal(ScreenId::ReceiptSettings, QStringLiteral("POS小票设置")); });
     system->addAction(QStringLiteral("系统用户维护"), this,
                       [this] { openModal(ScreenId::Users, QStringLiteral("系统用户维护")); });
-    backupAction_ = system->addAction(QStringLiteral("数据备份＆恢复"), this, [this] {
-        openModal(ScreenId::Backup, QStringLiteral("数据备份＆恢复"));
-    });
+    guard(system->addAction(QStringLiteral("数据备份＆恢复"), this,
+                            [this] { openModal(ScreenId::Backup, QStringLiteral("数据备份＆恢复")); }),
+          ScreenId::Backup);
 
     QMenu* advanced = bar->addMenu(QStringLiteral("高级设置"));
-    fieldsAction_ = advanced->addAction(QStringLiteral("会员信息扩展"), this, [this] {
-        openModal(ScreenId::FieldExtension, QStringLiteral("会员信息扩展"));
-    });
+    guard(
+        advanced->addAction(QStringLiteral("会员信息扩展"), this,
+                            [this] { openModal(ScreenId::FieldExtension, QStringLiteral("会员信息扩展")); }),
+        ScreenId::FieldExtension);
 
     QMenu* user = bar->addMenu(QStringLiteral("用户中心"));
     user->addAction(QStringLiteral("查看今日提醒"), this,
@@ -207,37 +209,38 @@ void MainWindow::showVendorItems() {
 }
 
 void MainWindow::buildSideBars() {
-    const int basic = mb1_->addHeader(QStringLiteral("基本设置"));
-    connect(mb1_->addButton(basic, QStringLiteral("礼品设置"), QStringLiteral("mb1Gifts")),
-            &QPushButton::clicked, this,
-            [this] { openPanel(panel2_, ScreenId::GiftList, QStringLiteral("礼品设置")); });
-    connect(mb1_->addButton(basic, QStringLiteral("产品/服务项目管理"), QStringLiteral("mb1Products")),
-            &QPushButton::clicked, this,
-            [this] { openPanel(panel2_, ScreenId::ProductList, QStringLiteral("产品/服务项目管理")); });
-    connect(mb1_->addButton(basic, QStringLiteral("管理员设置"), QStringLiteral("mb1Users")),
-            &QPushButton::clicked, this, [this] {
-                host_->PanelShowClear(panel2_);
-                openModal(ScreenId::Users, QStringLiteral("管理员设置"));
-            });
-    connect(mb1_->addButton(basic, QStringLiteral("数据库清理"), QStringLiteral("mb1Clear")),
-            &QPushButton::clicked, this, [this] {
-                host_->PanelShowClear(panel2_);
-                openModal(ScreenId::ClearData, QStringLiteral("数据库清理"));
-            });
-    connect(mb1_->addButton(basic, QStringLiteral("全局设置"), QStringLiteral("mb1Parameters")),
-            &QPushButton::clicked, this,
-            [this] { openPanel(panel2_, ScreenId::Parameters, QStringLiteral("全局设置")); });
-    connect(mb1_->addButton(basic, QStringLiteral("系统提醒"), QStringLiteral("mb1Reminders")),
+    // A button that opens a screen in the settings panel, or modally when the
+    // screen is a dialog (some clear the panel first); hidden when the user
+    // lacks the right the screen declares.
+    const auto screenButton = [this](int header, const char* caption, const char* name, ScreenId id,
+                                     bool clearPanel = false) {
+        const QString text = QString::fromUtf8(caption);
+        QPushButton* button = settingsBar_->addButton(header, text, QLatin1String(name));
+        connect(button, &QPushButton::clicked, this, [this, text, id, clearPanel] {
+            if (clearPanel)
+                host_->clearPanel(settingsPanel_);
+            if (services_.screens->spec(id).kind == ScreenKind::Dialog)
+                openModal(id, text);
+            else
+                openPanel(settingsPanel_, id, text);
+        });
+        guard(button, id);
+    };
+    const int basic = settingsBar_->addHeader(QStringLiteral("基本设置"));
+    screenButton(basic, "礼品设置", "mb1Gifts", ScreenId::GiftList);
+    screenButton(basic, "产品/服务项目管理", "mb1Products", ScreenId::ProductList);
+    screenButton(basic, "管理员设置", "mb1Users", ScreenId::Users, true);
+    screenButton(basic, "数据库清理", "mb1Clear", ScreenId::ClearData, true);
+    screenButton(basic, "全局设置", "mb1Parameters", ScreenId::Parameters);
+    connect(settingsBar_->addButton(basic, QStringLiteral("系统提醒"), QStringLiteral("mb1Reminders")),
             &QPushButton::clicked, this, [this] { showReminderEditor(); });
-    const int more = mb1_->addHeader(QStringLiteral("高级功能"));
-    connect(mb1_->addButton(more, QStringLiteral("会员自定义字段设置"), QStringLiteral("mb1Fields")),
-            &QPushButton::clicked, this,
-            [this] { openModal(ScreenId::FieldExtension, QStringLiteral("会员自定义字段设置")); });
-    mb1_->open(basic);
+    const int more = settingsBar_->addHeader(QStringLiteral("高级功能"));
+    screenButton(more, "会员自定义字段设置", "mb1Fields", ScreenId::FieldExtension);
+    settingsBar_->open(basic);
 
-    const int reports = mb2_->addHeader(QStringLiteral("报表中心"));
-    connect(mb2_->addButton(reports, QStringLiteral("主页"), QStringLiteral("mb2Home")),
-            &QPushButton::clicked, this, [this] { host_->PanelShowClear(panel10_); });
+    const int reports = reportsBar_->addHeader(QStringLiteral("报表中心"));
+    connect(reportsBar_->addButton(reports, QStringLiteral("主页"), QStringLiteral("mb2Home")),
+            &QPushButton::clicked, this, [this] { host_->clearPanel(reportsPanel_); });
     const std::pair<const char*, ScreenId> items[] = {
         {"会员统计", ScreenId::MemberStats},      {"冲值统计", ScreenId::RechargeStats},
         {"消费统计", ScreenId::ConsumptionStats}, {"礼品兑换", ScreenId::RedemptionStats},
@@ -246,10 +249,10 @@ void MainWindow::buildSideBars() {
     int n = 0;
     for (const auto& [caption, id] : items) {
         const QString text = QString::fromUtf8(caption);
-        connect(mb2_->addButton(reports, text, QStringLiteral("mb2Item%1").arg(++n)), &QPushButton::clicked,
-                this, [this, text, id = id] { openPanel(panel10_, id, text); });
+        connect(reportsBar_->addButton(reports, text, QStringLiteral("mb2Item%1").arg(++n)),
+                &QPushButton::clicked, this, [this, text, id = id] { openPanel(reportsPanel_, id, text); });
     }
-    mb2_->open(reports);
+    reportsBar_->open(reports);
 }
 
 void MainWindow::buildStatusBar() {

@@ -53,8 +53,8 @@ QString buildMemberMenu(const QString& source, const Rights& rights) {
         if (rights.granted(flag))
             continue;
         const QString tag = QStringLiteral("myvip%1").arg(flag);
-        page = dels1tos2(page, QLatin1Char('<') + tag + QLatin1Char('>'),
-                         QStringLiteral("</") + tag + QLatin1Char('>'));
+        page = removeStretches(page, QLatin1Char('<') + tag + QLatin1Char('>'),
+                               QStringLiteral("</") + tag + QLatin1Char('>'));
     }
     return page;
 }

@@ -17,9 +17,9 @@ namespace {
 const QString kTabPrefix = QStringLiteral("MyTabSheet_");
 }
 
-ModuleHost::ModuleHost(QTabWidget* pcsub, Prompter& prompter, QObject* parent)
-    : QObject(parent), pcsub_(pcsub), prompter_(prompter) {
-    connect(pcsub_, &QTabWidget::tabCloseRequested, this, &ModuleHost::pcsubClose);
+ModuleHost::ModuleHost(QTabWidget* memberTabs, Prompter& prompter, QObject* parent)
+    : QObject(parent), memberTabs_(memberTabs), prompter_(prompter) {
+    connect(memberTabs_, &QTabWidget::tabCloseRequested, this, &ModuleHost::closeTab);
 }
 
 QWidget* ModuleHost::build(const Maker& make, QWidget* parent) {
@@ -28,11 +28,11 @@ QWidget* ModuleHost::build(const Maker& make, QWidget* parent) {
     return screen;
 }
 
-QWidget* ModuleHost::CreateTabSheet(const Maker& make, const QString& CName, const QString& EName) {
-    const QString tabName = kTabPrefix + EName;
-    for (int i = 0; i < pcsub_->count(); ++i) {
-        if (pcsub_->widget(i)->objectName() == tabName) {
-            pcsub_->setCurrentIndex(i);
+QWidget* ModuleHost::openTab(const Maker& make, const QString& caption, const QString& ident) {
+    const QString tabName = kTabPrefix + ident;
+    for (int i = 0; i < memberTabs_->count(); ++i) {
+        if (memberTabs_->widget(i)->objectName() == tabName) {
+            memberTabs_->setCurrentIndex(i);
             return nullptr;
         }
     }
@@ -45,65 +45,65 @@ QWidget* ModuleHost::CreateTabSheet(const Maker& make, const QString& CName, con
         delete tab;
         return nullptr;
     }
-    form->setObjectName(EName);
+    form->setObjectName(ident);
     form->setWindowFlags(Qt::Widget);
     layout->addWidget(form);
     form->installEventFilter(this);
-    pcsub_->setCurrentIndex(pcsub_->addTab(tab, CName));
+    memberTabs_->setCurrentIndex(memberTabs_->addTab(tab, caption));
     form->show();
     return form;
 }
 
-void ModuleHost::CloseTabSheet(QWidget* form) {
-    if (pcsub_->count() == 0 || !pcsub_->currentWidget())
+void ModuleHost::closeTabOf(QWidget* form) {
+    if (memberTabs_->count() == 0 || !memberTabs_->currentWidget())
         return;
-    for (int i = 1; i < pcsub_->count(); ++i) {
-        QWidget* tab = pcsub_->widget(i);
+    for (int i = 1; i < memberTabs_->count(); ++i) {
+        QWidget* tab = memberTabs_->widget(i);
         if (tab->isAncestorOf(form)) {
-            pcsub_->removeTab(i);
+            memberTabs_->removeTab(i);
             tab->deleteLater();
             return;
         }
     }
 }
 
-void ModuleHost::pcsubClose(int index) {
+void ModuleHost::closeTab(int index) {
     if (index == 0) {
         prompter_.info(QStringLiteral("欢迎页不能关闭哦"));
         return;
     }
     if (!prompter_.confirm(QStringLiteral("关闭确认"), QStringLiteral("确定要关闭本模块吗?")))
         return;
-    QWidget* tab = pcsub_->widget(index);
-    QWidget* current = pcsub_->currentWidget();
-    pcsub_->removeTab(index);
+    QWidget* tab = memberTabs_->widget(index);
+    QWidget* current = memberTabs_->currentWidget();
+    memberTabs_->removeTab(index);
     delete tab;
     // Closing the current tab selects the next one (the last when it was the
     // last); closing another tab leaves the current one where the operator is.
     if (tab == current)
-        pcsub_->setCurrentIndex(std::min(index, pcsub_->count() - 1));
+        memberTabs_->setCurrentIndex(std::min(index, memberTabs_->count() - 1));
     else
-        pcsub_->setCurrentWidget(current);
+        memberTabs_->setCurrentWidget(current);
 }
 
 void ModuleHost::closeAllButFirst() {
-    while (pcsub_->count() > 1) {
-        QWidget* tab = pcsub_->widget(pcsub_->count() - 1);
-        pcsub_->removeTab(pcsub_->count() - 1);
+    while (memberTabs_->count() > 1) {
+        QWidget* tab = memberTabs_->widget(memberTabs_->count() - 1);
+        memberTabs_->removeTab(memberTabs_->count() - 1);
         delete tab;
     }
-    pcsub_->setCurrentIndex(0);
+    memberTabs_->setCurrentIndex(0);
 }
 
-QWidget* ModuleHost::myshowform(EmbedPanel* panel, const Maker& make) {
-    PanelShowClear(panel);
+QWidget* ModuleHost::showInPanel(EmbedPanel* panel, const Maker& make) {
+    clearPanel(panel);
     QWidget* form = build(make, panel);
     if (form)
         panel->embed(form);
     return form;
 }
 
-void ModuleHost::PanelShowClear(EmbedPanel* panel) {
+void ModuleHost::clearPanel(EmbedPanel* panel) {
     panel->clear();
 }
 
@@ -113,7 +113,7 @@ bool ModuleHost::eventFilter(QObject* watched, QEvent* event) {
         if (auto* form = qobject_cast<QWidget*>(watched)) {
             QTimer::singleShot(0, this, [this, form = QPointer<QWidget>(form)] {
                 if (form)
-                    CloseTabSheet(form);
+                    closeTabOf(form);
             });
         }
     }

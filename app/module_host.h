@@ -18,22 +18,22 @@ class ModuleHost : public QObject {
 public:
     using Maker = std::function<QWidget*(QWidget* parent)>;
 
-    ModuleHost(QTabWidget* pcsub, Prompter& prompter, QObject* parent = nullptr);
+    ModuleHost(QTabWidget* memberTabs, Prompter& prompter, QObject* parent = nullptr);
 
-    // Opens the screen in a new tab "MyTabSheet_" + EName captioned CName and
+    // Opens the screen in a new tab "MyTabSheet_" + `ident` captioned `caption` and
     // returns it; when that tab exists it is only activated and nothing is returned.
-    QWidget* CreateTabSheet(const Maker& make, const QString& CName, const QString& EName);
+    QWidget* openTab(const Maker& make, const QString& caption, const QString& ident);
     // Frees the tab holding `form`.
-    void CloseTabSheet(QWidget* form);
+    void closeTabOf(QWidget* form);
     // The close button of a tab: the welcome tab never closes, others after a
     // Yes. The current tab stays current unless it is the one closed.
-    void pcsubClose(int index);
+    void closeTab(int index);
     // Closes every tab but the welcome tab and selects it.
     void closeAllButFirst();
 
     // Clears `panel` and embeds a new screen in it; nothing when making it failed.
-    QWidget* myshowform(EmbedPanel* panel, const Maker& make);
-    void PanelShowClear(EmbedPanel* panel);
+    QWidget* showInPanel(EmbedPanel* panel, const Maker& make);
+    void clearPanel(EmbedPanel* panel);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,7 +41,7 @@ protected:
 private:
     QWidget* build(const Maker& make, QWidget* parent);
 
-    QTabWidget* pcsub_;
+    QTabWidget* memberTabs_;
     Prompter& prompter_;
 };
 

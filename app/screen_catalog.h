@@ -4,7 +4,7 @@ namespace vd {
 
 class ScreenRegistry;
 
-// Registers every screen that exists so far.
+// Every screen of the program: each feature folder's own, and the shell's.
 void registerScreens(ScreenRegistry& registry);
 
 } // namespace vd

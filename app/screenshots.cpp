@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "side_bar.h"
 #include "sign_in_window.h"
+#include "ui/dialog_service.h"
 #include "unattended.h"
 #include "util/clock.h"
 
@@ -46,10 +47,27 @@ private:
     int count_ = 0;
 };
 
+// Photographs every modal window instead of running it.
+class ShootingDialogs final : public DialogService {
+public:
+    explicit ShootingDialogs(Shooter& shooter) : shooter_(shooter) {}
+
+    int run(QDialog& dialog) override {
+        shooter_.shoot(&dialog, dialog.windowTitle().isEmpty() ? dialog.objectName() : dialog.windowTitle());
+        dialog.close();
+        return QDialog::Rejected;
+    }
+
+private:
+    Shooter& shooter_;
+};
+
 } // namespace
 
-int takeScreenshots(const AppServices& services, const QString& folder) {
+int takeScreenshots(AppServices services, const QString& folder) {
     Shooter shooter(folder);
+    ShootingDialogs dialogs(shooter);
+    services.dialogs = &dialogs;
     {
         FirstRunDialog firstRun(*services.dm, *services.prompter);
         shooter.shoot(&firstRun, QStringLiteral("first-run"));
@@ -60,15 +78,11 @@ int takeScreenshots(const AppServices& services, const QString& folder) {
     }
     MainWindow main(services);
     Session admin;
-    admin.pubuser = QStringLiteral("admin");
+    admin.user = QStringLiteral("admin");
     admin.administrator = true;
-    admin.mypub = Rights::all();
+    admin.rights = Rights::all();
     main.setSession(admin);
     main.resize(1280, 800);
-    main.setModalRunner([&shooter](QDialog& dialog) {
-        shooter.shoot(&dialog, dialog.windowTitle().isEmpty() ? dialog.objectName() : dialog.windowTitle());
-        dialog.close();
-    });
     shooter.shoot(&main, QStringLiteral("home"));
 
     const QList<QAction*> toolbar = main.findChild<QToolBar*>(QStringLiteral("tb1"))->actions();
@@ -76,13 +90,13 @@ int takeScreenshots(const AppServices& services, const QString& folder) {
     press(0);
     shooter.shoot(&main, QStringLiteral("members"));
     for (int i = 1; i <= 10; ++i) {
-        main.dosub1(QStringLiteral("button%1").arg(i));
+        main.runMemberCommand(QStringLiteral("button%1").arg(i));
         shooter.shoot(&main, QStringLiteral("members-button%1").arg(i));
     }
     press(1);
     shooter.shoot(&main, QStringLiteral("consumption"));
     for (int i = 1; i <= 9; ++i) {
-        main.dosub2(QStringLiteral("button%1").arg(i));
+        main.runConsumptionCommand(QStringLiteral("button%1").arg(i));
         shooter.shoot(&main, QStringLiteral("consumption-button%1").arg(i));
     }
     const auto clickAll = [&](SideBar* bar, const QString& prefix) {
@@ -96,10 +110,10 @@ int takeScreenshots(const AppServices& services, const QString& folder) {
     };
     press(2);
     shooter.shoot(&main, QStringLiteral("reports"));
-    clickAll(main.mb2(), QStringLiteral("reports-"));
+    clickAll(main.reportsBar(), QStringLiteral("reports-"));
     press(3);
     shooter.shoot(&main, QStringLiteral("settings"));
-    clickAll(main.mb1(), QStringLiteral("settings-"));
+    clickAll(main.settingsBar(), QStringLiteral("settings-"));
     press(4);
     shooter.shoot(&main, QStringLiteral("service"));
     // Every modal window the menus open.

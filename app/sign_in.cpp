@@ -126,12 +126,12 @@ SignIn::Outcome SignIn::attempt(const QString& userText, const QString& password
 
     Session& s = out.session;
     for (int i = 0; i < 20; ++i) // a flag that cannot be read counts as 0
-        s.mypub.d[static_cast<std::size_t>(i)] =
+        s.rights.d[static_cast<std::size_t>(i)] =
             static_cast<int>(row->integer(QStringLiteral("d%1").arg(i + 1)));
     s.administrator = row->integer(QStringLiteral("whatdo"), 1) == 0;
     if (s.administrator)
-        s.mypub = Rights::all();
-    s.pubuser = user;
+        s.rights = Rights::all();
+    s.user = user;
 
     out.notice = rememberUser ? remember(id, user, storedHashes) : forget(id, user, storedHashes);
     out.ok = true;

@@ -39,8 +39,8 @@ void setLinkLook(QLabel* label, bool hover) {
 
 SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), dm_(dm), prompter_(prompter),
-      ufe1_(new QComboBox(this)), ufe2_(new QLineEdit(this)),
-      rz_(new QCheckBox(QStringLiteral("保存用户名及密码"), this)),
+      userBox_(new QComboBox(this)), passwordBox_(new QLineEdit(this)),
+      rememberBox_(new QCheckBox(QStringLiteral("保存用户名及密码"), this)),
       notice_(new QLabel(QStringLiteral("特别说明"), this)) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Kelvora会员管理系统"));
@@ -58,15 +58,15 @@ SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
 
-    ufe1_->setObjectName(QStringLiteral("ufe1"));
-    ufe1_->setEditable(true);
-    ufe1_->addItems(SignIn::rememberedUsers());
-    ufe1_->setCurrentIndex(-1);
-    ufe1_->setEditText(QString());
-    ufe2_->setObjectName(QStringLiteral("ufe2"));
-    ufe2_->setEchoMode(QLineEdit::Password);
-    ufe2_->setToolTip(kCredentialsHint);
-    rz_->setObjectName(QStringLiteral("rz"));
+    userBox_->setObjectName(QStringLiteral("ufe1"));
+    userBox_->setEditable(true);
+    userBox_->addItems(SignIn::rememberedUsers());
+    userBox_->setCurrentIndex(-1);
+    userBox_->setEditText(QString());
+    passwordBox_->setObjectName(QStringLiteral("ufe2"));
+    passwordBox_->setEchoMode(QLineEdit::Password);
+    passwordBox_->setToolTip(kCredentialsHint);
+    rememberBox_->setObjectName(QStringLiteral("rz"));
     notice_->setObjectName(QStringLiteral("noticeLabel"));
     notice_->setToolTip(kCredentialsHint);
     notice_->setCursor(Qt::PointingHandCursor);
@@ -80,10 +80,10 @@ SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
     image8->setObjectName(QStringLiteral("Image8"));
 
     grid->addWidget(new QLabel(QStringLiteral("用户名："), group), 0, 0);
-    grid->addWidget(ufe1_, 0, 1, 1, 2);
+    grid->addWidget(userBox_, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("密　 码："), group), 1, 0);
-    grid->addWidget(ufe2_, 1, 1, 1, 2);
-    grid->addWidget(rz_, 2, 1);
+    grid->addWidget(passwordBox_, 1, 1, 1, 2);
+    grid->addWidget(rememberBox_, 2, 1);
     grid->addWidget(notice_, 2, 2, Qt::AlignRight);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -92,10 +92,10 @@ SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
-    connect(ufe1_, &QComboBox::currentTextChanged, this,
+    connect(userBox_, &QComboBox::currentTextChanged, this,
             [this](const QString& user) { runAction(prompter_, [&] { userChanged(user); }); });
-    connect(ufe2_, &QLineEdit::textEdited, this, [this] { placeholder_ = false; });
-    connect(image7, &QPushButton::clicked, this, &SignInWindow::Image7Click);
+    connect(passwordBox_, &QLineEdit::textEdited, this, [this] { placeholder_ = false; });
+    connect(image7, &QPushButton::clicked, this, &SignInWindow::signIn);
     connect(image8, &QPushButton::clicked, this, &QDialog::reject);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -106,29 +106,30 @@ void SignInWindow::userChanged(const QString& user) {
     if (user.trimmed().isEmpty())
         return;
     if (SignIn::isRemembered(user)) {
-        ufe2_->setText(kPlaceholder);
+        passwordBox_->setText(kPlaceholder);
         placeholder_ = true;
-        rz_->setChecked(true);
+        rememberBox_->setChecked(true);
     } else {
-        ufe2_->clear();
+        passwordBox_->clear();
         placeholder_ = false;
     }
 }
 
-void SignInWindow::Image7Click() {
+void SignInWindow::signIn() {
     SignIn::Outcome outcome;
-    const bool usePlaceholder = placeholder_ && ufe2_->text() == kPlaceholder;
+    const bool usePlaceholder = placeholder_ && passwordBox_->text() == kPlaceholder;
     if (!runAction(prompter_, [&] {
-            outcome = SignIn(dm_).attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(),
-                                          usePlaceholder, rz_->isChecked());
+            outcome = SignIn(dm_).attempt(userBox_->currentText(),
+                                          usePlaceholder ? QString() : passwordBox_->text(), usePlaceholder,
+                                          rememberBox_->isChecked());
         }))
         return;
     if (!outcome.ok) {
         prompter_.info(outcome.message);
         if (outcome.focus == SignIn::Focus::User)
-            ufe1_->setFocus();
+            userBox_->setFocus();
         else if (outcome.focus == SignIn::Focus::Password)
-            ufe2_->setFocus();
+            passwordBox_->setFocus();
         return;
     }
     if (!outcome.notice.isEmpty())

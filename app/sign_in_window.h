@@ -24,7 +24,7 @@ public:
     const Session& session() const { return session_; }
 
     // Sign in with what the boxes hold (the 登录 button).
-    void Image7Click();
+    void signIn();
     // The user name was typed or picked.
     void userChanged(const QString& user);
 
@@ -40,9 +40,9 @@ private:
     Database& dm_;
     Prompter& prompter_;
     Session session_;
-    QComboBox* ufe1_;
-    QLineEdit* ufe2_;
-    QCheckBox* rz_;
+    QComboBox* userBox_;
+    QLineEdit* passwordBox_;
+    QCheckBox* rememberBox_;
     QLabel* notice_;
     bool placeholder_ = false; // the password box holds the remembered placeholder
     QPoint dragOffset_;

@@ -10,6 +10,7 @@
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
+#include "ui/dialog_service.h"
 #include "ui/qt_prompter.h"
 #include "ui/screen_registry.h"
 #include "unattended.h"
@@ -36,7 +37,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QApplication::arguments();
     setProgramFolder(resolveProgramFolder(args));
-    QDir(getpath()).mkpath(QStringLiteral("syslib"));
+    QDir(programFolder()).mkpath(QStringLiteral("syslib"));
     applyLook(app);
 
     // The screenshot run has nobody at the screen: nothing it shows may wait.
@@ -60,7 +61,8 @@ int runApplication(int argc, char** argv) {
     }
     ScreenRegistry screens;
     registerScreens(screens);
-    const AppServices services{dm.get(), &prompter, &clock, &screens};
+    ExecDialogService dialogs;
+    const AppServices services{dm.get(), &prompter, &clock, &screens, &dialogs};
 
     if (unattended)
         return finish(takeScreenshots(services, args.at(shots + 1)));
@@ -68,7 +70,7 @@ int runApplication(int argc, char** argv) {
     try {
         if (needsFirstAdministrator(*dm)) {
             FirstRunDialog firstRun(*dm, prompter);
-            if (firstRun.exec() != QDialog::Accepted)
+            if (dialogs.run(firstRun) != QDialog::Accepted)
                 return 0;
         }
     } catch (const DbError& e) {
@@ -77,7 +79,7 @@ int runApplication(int argc, char** argv) {
     }
 
     SignInWindow signIn(*dm, prompter);
-    if (signIn.exec() != QDialog::Accepted)
+    if (dialogs.run(signIn) != QDialog::Accepted)
         return 0;
 
     MainWindow main(services);

@@ -310,7 +310,7 @@ QStringList Database::tables(Db db) {
     return names;
 }
 
-QStringList Database::gettable(const QString& path) {
+QStringList Database::tablesInFile(const QString& path) {
     const QString wanted = trimmed(path);
     const auto listOf = [this](Db db) {
         try {

@@ -73,7 +73,7 @@ public:
     // Names of the user tables of a database file; a blank path means the main
     // database. Errors while listing are swallowed (the list stays as far as it
     // got); a file that cannot be opened throws.
-    QStringList gettable(const QString& path = {});
+    QStringList tablesInFile(const QString& path = {});
     // User tables of one of our databases, by name.
     QStringList tables(Db db = Db::Main);
     // Column names of a table in table order (`id` first); empty when it does not exist.

@@ -41,7 +41,7 @@ DemoName randomName(std::mt19937& random) {
         result.name += QString::fromUtf8(c.text);
     }
     // The same initials the member form stores.
-    result.py = getcnpy(result.name);
+    result.py = pinyinInitials(result.name);
     return result;
 }
 

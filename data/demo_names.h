@@ -12,7 +12,7 @@ struct DemoName {
     QString py;
 };
 
-// The initials are those the member form stores (getcnpy).
+// The initials are those the member form stores (pinyinInitials).
 DemoName randomName(std::mt19937& random);
 
 } // namespace vd

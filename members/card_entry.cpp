@@ -12,43 +12,43 @@ namespace vd {
 
 CardEntry::CardEntry(QWidget* parent) : QWidget(parent) {
     auto* label = new QLabel(QStringLiteral("请输入或选择会员卡号："), this);
-    re1 = new QLineEdit(this);
-    re1->setObjectName(QStringLiteral("re1"));
-    label->setBuddy(re1);
-    pickAction_ =
-        re1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+    cardEdit_ = new QLineEdit(this);
+    cardEdit_->setObjectName(QStringLiteral("re1"));
+    label->setBuddy(cardEdit_);
+    pickAction_ = cardEdit_->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                       QLineEdit::TrailingPosition);
     pickAction_->setObjectName(QStringLiteral("re1RightButton"));
-    sb1 = new QPushButton(QStringLiteral("查找"), this);
-    sb1->setObjectName(QStringLiteral("sb1"));
-    sb1->setAutoDefault(false);
+    findButton_ = new QPushButton(QStringLiteral("查找"), this);
+    findButton_->setObjectName(QStringLiteral("sb1"));
+    findButton_->setAutoDefault(false);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(re1, 1);
-    row->addWidget(sb1);
+    row->addWidget(cardEdit_, 1);
+    row->addWidget(findButton_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label);
     layout->addLayout(row);
 
-    connect(re1, &QLineEdit::returnPressed, this, &CardEntry::lookupRequested);
-    connect(sb1, &QPushButton::clicked, this, &CardEntry::lookupRequested);
+    connect(cardEdit_, &QLineEdit::returnPressed, this, &CardEntry::lookupRequested);
+    connect(findButton_, &QPushButton::clicked, this, &CardEntry::lookupRequested);
     connect(pickAction_, &QAction::triggered, this, &CardEntry::pickRequested);
 }
 
 QString CardEntry::text() const {
-    return re1->text();
+    return cardEdit_->text();
 }
 
 void CardEntry::setText(const QString& text) {
-    re1->setText(text);
+    cardEdit_->setText(text);
 }
 
 void CardEntry::clear() {
-    re1->clear();
+    cardEdit_->clear();
 }
 
 void CardEntry::focusEntry() {
-    re1->setFocus();
+    cardEdit_->setFocus();
 }
 
 } // namespace vd

@@ -24,7 +24,7 @@ public:
     // Puts the focus in the box.
     void focusEntry();
 
-    QLineEdit* lineEdit() const { return re1; }
+    QLineEdit* lineEdit() const { return cardEdit_; }
     QAction* pickAction() const { return pickAction_; }
 
 signals:
@@ -34,8 +34,8 @@ signals:
     void pickRequested();
 
 private:
-    QLineEdit* re1 = nullptr;
-    QPushButton* sb1 = nullptr;
+    QLineEdit* cardEdit_ = nullptr;
+    QPushButton* findButton_ = nullptr;
     QAction* pickAction_ = nullptr;
 };
 

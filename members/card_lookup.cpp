@@ -1,18 +1,8 @@
 #include "members/card_lookup.h"
 
-#include "data/data_module.h"
 #include "util/values.h"
 
 namespace vd {
-
-QString memberByCardSql() {
-    // The column is compared as stored, so that its index serves the search.
-    return QStringLiteral("SELECT * FROM member WHERE cardnum = ? ORDER BY id LIMIT 1");
-}
-
-std::optional<Row> findMember(Database& dm, const QString& card) {
-    return dm.selectOne(memberByCardSql(), {trimmed(card)});
-}
 
 CardLookup lookupCard(Database& dm, const QString& typed) {
     CardLookup lookup;

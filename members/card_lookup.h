@@ -1,19 +1,12 @@
 #pragma once
 
-#include "data/row.h"
+#include "members/member_record.h"
 
 #include <QString>
-#include <optional>
 
 namespace vd {
 
 class Database;
-
-// The member with a card number (trimmed; matched exactly), or nothing.
-std::optional<Row> findMember(Database& dm, const QString& card);
-// The statement behind findMember(): a search of the `cardnum` index with the
-// card as its one parameter.
-QString memberByCardSql();
 
 // The outcome of looking up the card number the operator typed.
 struct CardLookup {
@@ -21,7 +14,7 @@ struct CardLookup {
 
     Status status = Status::Blank;
     QString card;    // the typed text, trimmed
-    Row member;      // the member's row when found
+    Member member;   // the member when found
     QString message; // what to tell the operator when not found or blank
 
     bool found() const { return status == Status::Found; }

@@ -13,8 +13,8 @@
 
 namespace vd {
 
-CardLookupPanel::CardLookupPanel(Database& dm, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), dm_(dm), prompter_(prompter) {
+CardLookupPanel::CardLookupPanel(Database& dm, Prompter& prompter, DialogService& dialogs, QWidget* parent)
+    : QWidget(parent), dm_(dm), prompter_(prompter), dialogs_(dialogs) {
     entry_ = new CardEntry(this);
     summary_ = new MemberSummaryBlock(this);
     auto* layout = new QVBoxLayout(this);
@@ -23,9 +23,9 @@ CardLookupPanel::CardLookupPanel(Database& dm, Prompter& prompter, QWidget* pare
     layout->addWidget(summary_);
     layout->addStretch();
 
-    connect(entry_, &CardEntry::lookupRequested, this, &CardLookupPanel::sb1Click);
+    connect(entry_, &CardEntry::lookupRequested, this, &CardLookupPanel::lookUp);
     connect(entry_, &CardEntry::pickRequested, this,
-            actionSlot(prompter_, this, &CardLookupPanel::re1RightButtonClick));
+            actionSlot(prompter_, this, &CardLookupPanel::openPicker));
 }
 
 QString CardLookupPanel::cardText() const {
@@ -41,7 +41,7 @@ void CardLookupPanel::reset() {
     summary_->reset();
 }
 
-void CardLookupPanel::sb1Click() {
+void CardLookupPanel::lookUp() {
     CardLookup lookup;
     if (!runAction(prompter_, [&] { lookup = lookupCard(dm_, entry_->text()); }))
         return;
@@ -61,13 +61,13 @@ void CardLookupPanel::sb1Click() {
     }
 }
 
-void CardLookupPanel::re1RightButtonClick() {
-    const auto card = MemberPickerDialog::pickCard(dm_, prompter_, pickerMode_, this);
+void CardLookupPanel::openPicker() {
+    const auto card = MemberPickerDialog::pickCard(dm_, prompter_, dialogs_, pickerMode_, this);
     if (!card)
         return;
     entry_->setText(*card);
     if (lookupAfterPick_ && !trimmed(*card).isEmpty())
-        sb1Click();
+        lookUp();
 }
 
 } // namespace vd

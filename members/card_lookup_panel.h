@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/row.h"
+#include "members/member_record.h"
 #include "members/picker_search.h"
 
 #include <QWidget>
@@ -9,8 +9,9 @@ namespace vd {
 
 class CardEntry;
 class MemberSummaryBlock;
-class Prompter;
 class Database;
+class DialogService;
+class Prompter;
 
 // The card entry and the member summary block as one piece, with the lookup
 // behind "查找": a blank card text or an unknown card is told to the operator;
@@ -19,7 +20,7 @@ class Database;
 class CardLookupPanel : public QWidget {
     Q_OBJECT
 public:
-    CardLookupPanel(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
+    CardLookupPanel(Database& dm, Prompter& prompter, DialogService& dialogs, QWidget* parent = nullptr);
 
     // The picker mode of the button inside the card box (PickFromMembers unless set).
     void setPickerMode(int mode) { pickerMode_ = mode; }
@@ -37,19 +38,20 @@ public:
     void reset();
 
     // The lookup behind "查找" and Enter in the card box.
-    void sb1Click();
+    void lookUp();
     // Opens the picker, as the button inside the card box does.
-    void re1RightButtonClick();
+    void openPicker();
 
 signals:
-    // A member was found and shown; `member` is its `member` row.
-    void memberFound(const vd::Row& member);
+    // A member was found and shown.
+    void memberFound(const vd::Member& member);
     // The typed card number is not in `member`; the summary keeps what it showed.
     void lookupFailed(const QString& card);
 
 private:
     Database& dm_;
     Prompter& prompter_;
+    DialogService& dialogs_;
     CardEntry* entry_ = nullptr;
     MemberSummaryBlock* summary_ = nullptr;
     int pickerMode_ = PickFromMembers;

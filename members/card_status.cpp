@@ -1,20 +1,19 @@
 #include "members/card_status.h"
 
-#include "members/card_lookup.h"
+#include "members/member_record.h"
 #include "util/clock.h"
 
 namespace vd {
 
-bool getstatus(Database& dm, const Clock& clock, const QString& card) {
+bool isCardUsable(Database& dm, const Clock& clock, const QString& card) {
     const auto member = findMember(dm, card);
     if (!member)
         return true;
-    if (member->integer(QStringLiteral("statu")) != 0) // locked or lost
+    if (member->statu != 0) // locked or lost
         return false;
-    if (member->integer(QStringLiteral("isen")) == 0) // no expiry date
+    if (!member->hasExpiryDate())
         return true;
-    const QDate expiry = member->date(QStringLiteral("outdate"));
-    return expiry.isValid() && expiry >= clock.today();
+    return member->outdate.isValid() && member->outdate >= clock.today();
 }
 
 QString unusableCardText() {

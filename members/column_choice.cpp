@@ -49,7 +49,7 @@ int ColumnChoice::fixedCount() const {
     return kind_ == ColumnDialogKind::History ? 1 : 2;
 }
 
-void ColumnChoice::readenfield(Database& dm) {
+void ColumnChoice::loadItems(Database& dm) {
     const std::vector<DescribedColumn> columns = describedColumns(dm, table());
     QStringList chosen = column_items::read(itemFile());
     const bool propose = chosen.isEmpty();

@@ -38,7 +38,7 @@ public:
 
     // Fills both lists: the chosen items from the item file, and when that is
     // missing or empty the proposed leading items, in table order. DbError.
-    void readenfield(Database& dm);
+    void loadItems(Database& dm);
 
     const QStringList& available() const { return available_; }
     const QStringList& chosen() const { return chosen_; }

@@ -30,8 +30,8 @@ ColumnDialog::ColumnDialog(Database& dm, Prompter& prompter, ColumnDialogKind ki
     : QDialog(parent), dm_(dm), prompter_(prompter), choice_(kind) {
     setWindowTitle(QStringLiteral("设置显示字段"));
     auto* lists = new QHBoxLayout;
-    rc1_ = listIn("rc1", QStringLiteral("请双击要添加到右侧的项目"), lists, this);
-    rl_ = listIn("rl", QStringLiteral("要显示的字段名及顺序"), lists, this);
+    availableList_ = listIn("rc1", QStringLiteral("请双击要添加到右侧的项目"), lists, this);
+    chosenList_ = listIn("rl", QStringLiteral("要显示的字段名及顺序"), lists, this);
 
     struct Button {
         const char* name;
@@ -39,15 +39,15 @@ ColumnDialog::ColumnDialog(Database& dm, Prompter& prompter, ColumnDialogKind ki
         void (ColumnDialog::*clicked)();
     };
     static constexpr Button kButtons[] = {
-        {"SpeedButton3", "移上", &ColumnDialog::SpeedButton3Click},
-        {"SpeedButton4", "移下", &ColumnDialog::SpeedButton4Click},
-        {"SpeedButton5", "删除选中行", &ColumnDialog::SpeedButton5Click},
-        {"SpeedButton1", "保存设置", &ColumnDialog::SpeedButton1Click},
+        {"SpeedButton3", "移上", &ColumnDialog::moveSelectedUp},
+        {"SpeedButton4", "移下", &ColumnDialog::moveSelectedDown},
+        {"SpeedButton5", "删除选中行", &ColumnDialog::removeSelected},
+        {"SpeedButton1", "保存设置", &ColumnDialog::storeChoice},
         {"SpeedButton2", "关闭", &QDialog::reject},
     };
     auto* buttons = new QHBoxLayout;
     for (const Button& spec : kButtons) {
-        if (spec.clicked == &ColumnDialog::SpeedButton1Click)
+        if (spec.clicked == &ColumnDialog::storeChoice)
             buttons->addStretch();
         auto* b = new QPushButton(QString::fromUtf8(spec.caption), this);
         b->setObjectName(QLatin1String(spec.name));
@@ -60,15 +60,15 @@ ColumnDialog::ColumnDialog(Database& dm, Prompter& prompter, ColumnDialogKind ki
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(rc1_, &QListWidget::itemDoubleClicked, this,
-            actionSlot(prompter_, this, &ColumnDialog::rc1DblClick));
+    connect(availableList_, &QListWidget::itemDoubleClicked, this,
+            actionSlot(prompter_, this, &ColumnDialog::addSelectedItem));
 }
 
-bool ColumnDialog::readenfield() {
-    if (!runAction(prompter_, [this] { choice_.readenfield(dm_); }))
+bool ColumnDialog::loadItems() {
+    if (!runAction(prompter_, [this] { choice_.loadItems(dm_); }))
         return false;
-    rc1_->clear();
-    rc1_->addItems(choice_.available());
+    availableList_->clear();
+    availableList_->addItems(choice_.available());
     showChosen({}, -1);
     return true;
 }
@@ -78,13 +78,13 @@ void ColumnDialog::showChosen(const QString& refusal, int selected) {
         prompter_.info(refusal);
         return;
     }
-    rl_->clear();
-    rl_->addItems(choice_.chosen());
-    rl_->setCurrentRow(selected);
+    chosenList_->clear();
+    chosenList_->addItems(choice_.chosen());
+    chosenList_->setCurrentRow(selected);
 }
 
-void ColumnDialog::rc1DblClick() {
-    const QListWidgetItem* current = rc1_->currentItem();
+void ColumnDialog::addSelectedItem() {
+    const QListWidgetItem* current = availableList_->currentItem();
     if (!current)
         return;
     const QString item = current->text();
@@ -95,21 +95,21 @@ void ColumnDialog::rc1DblClick() {
     if (!prompter_.confirm(QStringLiteral("信息确认"), ColumnChoice::addQuestion()))
         return;
     choice_.add(item);
-    showChosen({}, rl_->currentRow());
+    showChosen({}, chosenList_->currentRow());
 }
 
-void ColumnDialog::SpeedButton3Click() {
-    const int position = rl_->currentRow();
+void ColumnDialog::moveSelectedUp() {
+    const int position = chosenList_->currentRow();
     showChosen(choice_.moveUp(position), position);
 }
 
-void ColumnDialog::SpeedButton4Click() {
-    const int position = rl_->currentRow();
+void ColumnDialog::moveSelectedDown() {
+    const int position = chosenList_->currentRow();
     showChosen(choice_.moveDown(position), position);
 }
 
-void ColumnDialog::SpeedButton5Click() {
-    const int position = rl_->currentRow();
+void ColumnDialog::removeSelected() {
+    const int position = chosenList_->currentRow();
     if (const QString refusal = choice_.removeRefusal(position); !refusal.isEmpty()) {
         prompter_.info(refusal);
         return;
@@ -120,17 +120,17 @@ void ColumnDialog::SpeedButton5Click() {
     showChosen({}, std::min(position, int(choice_.chosen().size()) - 1));
 }
 
-void ColumnDialog::SpeedButton1Click() {
+void ColumnDialog::storeChoice() {
     const ColumnChoice::StoreResult result = choice_.store();
     if (result.select >= 0)
-        rl_->setCurrentRow(result.select);
+        chosenList_->setCurrentRow(result.select);
     prompter_.info(result.message);
     if (result.stored)
         accept();
 }
 
-MemberColumnDialog::MemberColumnDialog(Database& dm, Prompter& prompter, int whatdo, QWidget* parent)
-    : ColumnDialog(dm, prompter, whatdo == 2 ? ColumnDialogKind::MemberStatistics : ColumnDialogKind::Members,
+MemberColumnDialog::MemberColumnDialog(Database& dm, Prompter& prompter, int list, QWidget* parent)
+    : ColumnDialog(dm, prompter, list == 2 ? ColumnDialogKind::MemberStatistics : ColumnDialogKind::Members,
                    parent) {}
 
 HistoryColumnDialog::HistoryColumnDialog(Database& dm, Prompter& prompter, QWidget* parent)

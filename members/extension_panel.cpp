@@ -73,12 +73,12 @@ QFont ExtensionPanel::labelFont() {
 }
 
 void ExtensionPanel::clearFields() {
-    for (QLabel* label : mylabel_)
+    for (QLabel* label : labels_)
         delete label;
-    for (QWidget* control : myfe_)
+    for (QWidget* control : controls_)
         delete control;
-    mylabel_.clear();
-    myfe_.clear();
+    labels_.clear();
+    controls_.clear();
     fields_.clear();
     setMinimumSize(0, 0);
 }
@@ -129,8 +129,8 @@ void ExtensionPanel::build(const std::vector<ExtensionField>& fields,
             break;
         }
         control->setObjectName(field.name);
-        mylabel_.push_back(label);
-        myfe_.push_back(control);
+        labels_.push_back(label);
+        controls_.push_back(control);
         label->show();
         control->show();
     }
@@ -141,15 +141,15 @@ void ExtensionPanel::relayout() {
     std::vector<layout::FieldMeasure> measures;
     int required = 0;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        measures.push_back(measure(fields_[i], mylabel_[i], myfe_[i]));
+        measures.push_back(measure(fields_[i], labels_[i], controls_[i]));
         const layout::FieldMeasure& m = measures.back();
         required = std::max(required, layout::kLeft + m.label.width() + layout::kGap + m.minControlWidth +
                                           layout::kMemoRightMargin);
     }
     const layout::ExtensionLayout placed = layout::layoutFields(measures, width());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        mylabel_[i]->setGeometry(placed.places[i].label);
-        myfe_[i]->setGeometry(placed.places[i].control);
+        labels_[i]->setGeometry(placed.places[i].label);
+        controls_[i]->setGeometry(placed.places[i].control);
     }
     setMinimumSize(required, placed.content.height());
 }
@@ -159,8 +159,8 @@ void ExtensionPanel::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
-void ExtensionPanel::setini() {
-    for (QWidget* control : myfe_) {
+void ExtensionPanel::clearInputs() {
+    for (QWidget* control : controls_) {
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             edit->clear();
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
@@ -173,7 +173,7 @@ void ExtensionPanel::fill(const Row& member) {
         const ExtensionField& field = fields_[i];
         if (!field.described() || !member.has(field.name))
             continue;
-        QWidget* control = myfe_[i];
+        QWidget* control = controls_[i];
         if (auto* date = qobject_cast<QDateEdit*>(control)) {
             if (const QDate value = member.date(field.name); value.isValid())
                 date->setDate(value);
@@ -200,8 +200,8 @@ void ExtensionPanel::fill(const Row& member) {
 std::vector<ExtensionInput> ExtensionPanel::inputs() const {
     std::vector<ExtensionInput> out;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        ExtensionInput input{fields_[i], textOf(myfe_[i]), {}};
-        if (const auto* date = qobject_cast<const QDateEdit*>(myfe_[i]))
+        ExtensionInput input{fields_[i], textOf(controls_[i]), {}};
+        if (const auto* date = qobject_cast<const QDateEdit*>(controls_[i]))
             input.date = date->date();
         out.push_back(input);
     }
@@ -209,7 +209,7 @@ std::vector<ExtensionInput> ExtensionPanel::inputs() const {
 }
 
 void ExtensionPanel::setReadOnly(bool readOnly) {
-    for (QWidget* control : myfe_) {
+    for (QWidget* control : controls_) {
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             edit->setReadOnly(readOnly);
         else if (auto* date = qobject_cast<QDateEdit*>(control))

@@ -39,7 +39,7 @@ public:
     void clearFields();
 
     // Empties the one-line text fields and memos.
-    void setini();
+    void clearInputs();
     // Fills each described field from the member row: texts and memos with
     // the text, dates with the date, numbers with their value (fractions
     // included). A value that is missing or cannot be read leaves the control
@@ -50,8 +50,8 @@ public:
     void setReadOnly(bool readOnly);
 
     const std::vector<ExtensionField>& fields() const { return fields_; }
-    const std::vector<QLabel*>& labels() const { return mylabel_; }
-    const std::vector<QWidget*>& controls() const { return myfe_; }
+    const std::vector<QLabel*>& labels() const { return labels_; }
+    const std::vector<QWidget*>& controls() const { return controls_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -60,8 +60,8 @@ private:
     void relayout();
 
     std::vector<ExtensionField> fields_;
-    std::vector<QLabel*> mylabel_; // the caption labels, indexed like the fields
-    std::vector<QWidget*> myfe_;   // the input controls, indexed like the fields
+    std::vector<QLabel*> labels_;    // the caption labels, indexed like the fields
+    std::vector<QWidget*> controls_; // the input controls, indexed like the fields
 };
 
 } // namespace vd

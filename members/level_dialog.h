@@ -15,26 +15,25 @@ class Prompter;
 class Database;
 
 // The member level dialog "会员等级设置": a grid of the levels and an editor that
-// adds a level or changes the selected one. The opener calls myini() and
-// listall() before exec(). The rules live in LevelEditor.
+// adds a level or changes the selected one. The opener calls startNewLevel() and
+// reloadLevels() before running it. The rules live in LevelEditor.
 class LevelDialog : public QDialog {
     Q_OBJECT
 public:
     LevelDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
     // New mode with an empty name and the default numbers.
-    void myini();
+    void startNewLevel();
     // Reloads the grid from the level table.
-    void listall();
+    void reloadLevels();
 
     const LevelEditor& editor() const { return editor_; }
 
 private:
-    void tb1Click();
-    void ToolButton2Click();
-    void ToolButton3Click();
-    void ToolButton1Click();
-    void sb1Click();
+    void saveLevel();           // ToolButton2 "保存当前信息"
+    void changeSelectedLevel(); // ToolButton3 "修改选定行信息": into the editor
+    void deleteSelectedLevel(); // ToolButton1 "删除选定行信息"
+    void saveChangedLevel();    // sb1 "确定修改并保存"
 
     // Runs the save; true when its checks passed.
     bool save();
@@ -45,12 +44,12 @@ private:
     Prompter& prompter_;
     LevelEditor editor_;
 
-    QLineEdit* Edit1 = nullptr;
-    QDoubleSpinBox* re1 = nullptr;
-    QDoubleSpinBox* re2 = nullptr;
-    QDoubleSpinBox* re3 = nullptr;
-    QPushButton* sb1 = nullptr;
-    QTableWidget* ag1 = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QDoubleSpinBox* pointsEdit_ = nullptr;
+    QDoubleSpinBox* ratioEdit_ = nullptr;
+    QDoubleSpinBox* discountEdit_ = nullptr;
+    QPushButton* saveChangeButton_ = nullptr;
+    QTableWidget* grid_ = nullptr;
 };
 
 } // namespace vd

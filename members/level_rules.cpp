@@ -33,12 +33,12 @@ QString numberRefusal(const LevelInput& input) {
 
 LevelEditor::LevelEditor(Database& dm) : dm_(dm) {}
 
-void LevelEditor::listall() {
+void LevelEditor::reloadLevels() {
     levels_ = readLevels(dm_);
 }
 
-LevelInput LevelEditor::myini() {
-    whatdo_ = New;
+LevelInput LevelEditor::startNewLevel() {
+    mode_ = New;
     return LevelInput{};
 }
 
@@ -50,10 +50,10 @@ LevelOutcome LevelEditor::selectForChange(int row, LevelInput& into) {
     if (!isListed(row))
         return refused(QStringLiteral("选定行数据为空，无法修改"));
     const Level& level = levels_[std::size_t(row)];
-    whatdo_ = Change;
+    mode_ = Change;
     into = {trimmed(level.jibie), level.n1, level.n2, level.n3};
-    myold_ = into.name;
-    selrow_ = row;
+    nameBeforeChange_ = into.name;
+    selectedRow_ = row;
     selectedId_ = level.id;
     LevelOutcome outcome;
     outcome.passed = true;
@@ -64,7 +64,7 @@ bool LevelEditor::isDuplicate(const QString& name) const {
     // The level being changed is skipped by its key, so that deleting another
     // row meanwhile does not make it compare with itself.
     for (const Level& level : levels_) {
-        if (whatdo_ == Change && level.id == selectedId_)
+        if (mode_ == Change && level.id == selectedId_)
             continue;
         if (trimmed(level.jibie) == name)
             return true;
@@ -81,13 +81,13 @@ LevelOutcome LevelEditor::save(const LevelInput& input) {
     if (isDuplicate(name))
         return refused(QStringLiteral("该会员等级已存在，请换名"));
 
-    if (whatdo_ == Change)
+    if (mode_ == Change)
         return rename(name, input);
 
     dm_.exec(QStringLiteral("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES (?, ?, ?, ?)"),
              {name, input.n1, input.n2, input.n3});
-    listall();
-    myini();
+    reloadLevels();
+    startNewLevel();
     LevelOutcome outcome;
     outcome.passed = true;
     outcome.resetEditor = true;
@@ -99,19 +99,21 @@ LevelOutcome LevelEditor::rename(const QString& name, const LevelInput& input) {
     outcome.passed = true;
     {
         Transaction transaction(dm_);
-        const QVariant id = dm_.scalar(
-            QStringLiteral("SELECT id FROM memdenji WHERE jibie = ? ORDER BY id LIMIT 1"), {myold_});
+        const QVariant id =
+            dm_.scalar(QStringLiteral("SELECT id FROM memdenji WHERE jibie = ? ORDER BY id LIMIT 1"),
+                       {nameBeforeChange_});
         if (id.isNull()) {
             outcome.message = QStringLiteral("无法修改，数据库中找不到原记录");
         } else {
             dm_.exec(QStringLiteral("UPDATE memdenji SET jibie = ?, n1 = ?, n2 = ?, n3 = ? WHERE id = ?"),
                      {name, input.n1, input.n2, input.n3, id});
-            dm_.exec(QStringLiteral("UPDATE member SET memdeji = ? WHERE memdeji = ?"), {name, myold_});
+            dm_.exec(QStringLiteral("UPDATE member SET memdeji = ? WHERE memdeji = ?"),
+                     {name, nameBeforeChange_});
             transaction.commit();
             outcome.message = QStringLiteral("修改完毕");
         }
     }
-    listall();
+    reloadLevels();
     return outcome;
 }
 
@@ -123,7 +125,7 @@ void LevelEditor::remove(int row) {
     if (!isListed(row))
         return;
     dm_.exec(QStringLiteral("DELETE FROM memdenji WHERE jibie = ?"), {levels_[std::size_t(row)].jibie});
-    listall();
+    reloadLevels();
 }
 
 QString LevelEditor::deleteQuestion() {

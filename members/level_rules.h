@@ -28,10 +28,10 @@ struct LevelOutcome {
 // The rules of the level dialog without its widgets: the list as shown, the
 // editor's two modes, the checks, and the writes.
 //
-// New mode (whatdo 1) adds a level. Change mode (whatdo 2) starts when a listed
-// level is selected and remembers its name as it was (`myold`) and its position
-// (`selrow`); saving renames the level and moves its members with it, in one
-// transaction. The mode lasts until myini(): a second save after a rename looks
+// New mode (mode 1) adds a level. Change mode (mode 2) starts when a listed
+// level is selected and remembers its name as it was (`nameBeforeChange`) and its position
+// (`selectedRow`); saving renames the level and moves its members with it, in one
+// transaction. The mode lasts until startNewLevel(): a second save after a rename looks
 // for the old name again and reports that it is gone.
 //
 // Database failures are thrown as DbError; nothing is half written.
@@ -41,15 +41,15 @@ public:
 
     explicit LevelEditor(Database& dm);
 
-    int whatdo() const { return whatdo_; }
-    const QString& myold() const { return myold_; }
-    int selrow() const { return selrow_; }
+    int mode() const { return mode_; }
+    const QString& nameBeforeChange() const { return nameBeforeChange_; }
+    int selectedRow() const { return selectedRow_; }
     const std::vector<Level>& levels() const { return levels_; }
 
     // Reads every level, in stored order.
-    void listall();
+    void reloadLevels();
     // Enters new mode; the editor's starting values.
-    LevelInput myini();
+    LevelInput startNewLevel();
     // Takes the listed level at `row` for changing and writes it into `into`. A
     // row outside the list is the grid's blank row and is refused.
     LevelOutcome selectForChange(int row, LevelInput& into);
@@ -71,9 +71,9 @@ private:
 
     Database& dm_;
     std::vector<Level> levels_;
-    int whatdo_ = New;
-    QString myold_;
-    int selrow_ = -1;
+    int mode_ = New;
+    QString nameBeforeChange_;
+    int selectedRow_ = -1;
     qint64 selectedId_ = 0;
 };
 

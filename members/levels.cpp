@@ -28,19 +28,19 @@ QStringList levelNames(Database& dm) {
     return names;
 }
 
-QString getjibie(Database& dm, double points) {
+QString levelForPoints(Database& dm, double points) {
     const auto row = dm.selectOne(
         QStringLiteral("SELECT jibie FROM memdenji WHERE n1 <= ? ORDER BY n1 DESC, id LIMIT 1"), {points});
     return row ? row->text("jibie") : QString();
 }
 
-double getdiscount(Database& dm, const QString& level) {
+double levelDiscount(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
     const double discount = row ? row->num("n3") : 0.0;
     return discount > 0 ? discount : 1.0;
 }
 
-double getbili(Database& dm, const QString& level) {
+double moneyPerPoint(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
     if (!row)
         return 1.0;

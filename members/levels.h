@@ -29,17 +29,17 @@ QStringList levelNames(Database& dm);
 // The level a points total qualifies for: the one with the highest threshold not
 // above the points (the first stored of equal thresholds); empty when every level
 // needs more points or there is none.
-QString getjibie(Database& dm, double points);
+QString levelForPoints(Database& dm, double points);
 
 // The discount factor of a level (name trimmed); 1 (no discount) when the
 // level is unknown or its factor is empty, 0 or negative, so that a damaged
 // level never sells for nothing.
-double getdiscount(Database& dm, const QString& level);
+double levelDiscount(Database& dm, const QString& level);
 
 // The consumption that earns one point at a level (name trimmed); 1 when the
 // level is unknown. A ratio that is empty, 0 or negative gives 0: the sale
 // cannot divide by it and shows 0 points, so callers must test for 0 before
 // dividing.
-double getbili(Database& dm, const QString& level);
+double moneyPerPoint(Database& dm, const QString& level);
 
 } // namespace vd

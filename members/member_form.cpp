@@ -2,12 +2,17 @@
 
 #include "data/data_module.h"
 #include "data/settings.h"
-#include "members/amount_edit.h"
 #include "members/extension_panel.h"
-#include "members/link_label.h"
+#include "members/level_dialog.h"
+#include "members/levels.h"
 #include "members/member_photo.h"
+#include "members/member_picker.h"
+#include "members/member_record.h"
 #include "members/member_store.h"
 #include "ui/action_guard.h"
+#include "ui/amount_edit.h"
+#include "ui/dialog_service.h"
+#include "ui/link_label.h"
 #include "util/clock.h"
 #include "util/prompter.h"
 #include "util/values.h"
@@ -24,9 +29,9 @@
 
 namespace vd {
 
-MemberFormDialog::MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent)
-    : QDialog(parent), dm_(dm), prompter_(prompter), clock_(clock),
-      links_(standardMemberFormLinks(dm, prompter)) {
+MemberFormDialog::MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock,
+                                   DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MemberFormDialog"));
     buildUi();
 }
@@ -38,33 +43,32 @@ void MemberFormDialog::reject() {
         QDialog::reject();
 }
 
-void MemberFormDialog::myiniform() {
+void MemberFormDialog::prepare() {
     runAction(prompter_, [this] {
-        sc1->setFrameShape(QFrame::NoFrame);
-        extension->clearFields();
-        setini();
-        readhead(QStringLiteral("member"));
-        rd1->setEnabled(true);
-        rd1->setDate(clock_.today());
-        rd2->setDate(clock_.today());
-        readmemdenji();
+        extensionScroll_->setFrameShape(QFrame::NoFrame);
+        extension_->clearFields();
+        clearInputs();
+        readExtensionFields(QStringLiteral("member"));
+        expiryDate_->setEnabled(true);
+        expiryDate_->setDate(clock_.today());
+        regDate_->setDate(clock_.today());
+        loadLevelNames();
     });
-    if (whatdo_ == kViewMember)
+    if (mode_ == kViewMember)
         setWindowTitle(QStringLiteral("查看会员资料"));
-    setViewOnly(whatdo_ == kViewMember || whatdo_ == kViewMemberOnly);
+    setViewOnly(mode_ == kViewMember || mode_ == kViewMemberOnly);
 }
 
-void MemberFormDialog::readhead(const QString& mytablename) {
-    mytt_ = extensionFields(dm_, mytablename);
-    createhead(sc1, {});
+void MemberFormDialog::readExtensionFields(const QString& table) {
+    fields_ = extensionFields(dm_, table);
+    buildExtensionControls();
 }
 
-void MemberFormDialog::createhead(QScrollArea* gb3, const QString&) {
-    auto* panel = qobject_cast<ExtensionPanel*>(gb3->widget());
-    const QStringList tables = dm_.gettable();
+void MemberFormDialog::buildExtensionControls() {
+    const QStringList tables = dm_.tablesInFile();
     const ComboSources combos = ComboSources::read(dm_);
     std::vector<std::optional<QStringList>> choices;
-    for (const ExtensionField& field : mytt_) {
+    for (const ExtensionField& field : fields_) {
         const auto kind = field.kind();
         if (field.described() && kind != ExtensionField::Kind::Memo && kind != ExtensionField::Kind::Date &&
             combos.has(field.name))
@@ -72,81 +76,80 @@ void MemberFormDialog::createhead(QScrollArea* gb3, const QString&) {
         else
             choices.emplace_back(std::nullopt);
     }
-    panel->build(mytt_, choices, clock_.today());
-    setWindowTitle(whatdo_ == kAddMember ? QStringLiteral("新增会员") : QStringLiteral("修改会员资料"));
+    extension_->build(fields_, choices, clock_.today());
+    setWindowTitle(mode_ == kAddMember ? QStringLiteral("新增会员") : QStringLiteral("修改会员资料"));
 }
 
-void MemberFormDialog::setini() {
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+void MemberFormDialog::clearInputs() {
+    for (QLineEdit* edit : {cardEdit_, nameEdit_, telEdit_, passwordEdit_, referrerEdit_, idEdit_})
         edit->clear();
-    Memo1->clear();
-    extension->setini();
+    memo_->clear();
+    extension_->clearInputs();
 }
 
-void MemberFormDialog::readmemdenji() {
-    cb1->clear();
-    cb1->addItems(links_.levelNames());
-    cb1->setCurrentIndex(-1);
+void MemberFormDialog::loadLevelNames() {
+    levelBox_->clear();
+    levelBox_->addItems(levelNames(dm_));
+    levelBox_->setCurrentIndex(-1);
 }
 
-bool MemberFormDialog::enemptypass() const {
+bool MemberFormDialog::emptyPasswordAllowed() const {
     return settings::SystemParameters::passempty();
 }
 
-int MemberFormDialog::getaddfen() const {
+int MemberFormDialog::referralPoints() const {
     return settings::SystemParameters::getnum();
 }
 
-bool MemberFormDialog::readdate(const QString& cardnum) {
-    std::optional<Row> found;
-    if (!runAction(prompter_, [&] { found = MemberStore(dm_, clock_).find(trimmed(cardnum)); }))
+bool MemberFormDialog::loadMember(const QString& cardnum) {
+    std::optional<Member> found;
+    if (!runAction(prompter_, [&] { found = findMember(dm_, cardnum); }))
         return false;
     if (!found) {
         prompter_.warn(QStringLiteral("无法找到该会员信息"));
         return false;
     }
-    const Row& m = *found;
-    Edit1->setText(m.text(QStringLiteral("cardnum")));
-    Edit1->setEnabled(false);
-    Edit2->setText(m.text(QStringLiteral("name")));
-    Edit3->setText(m.text(QStringLiteral("tel")));
+    const Member& m = *found;
+    cardEdit_->setText(m.cardnum);
+    cardEdit_->setEnabled(false);
+    nameEdit_->setText(m.name);
+    telEdit_->setText(m.tel);
 
     // A level that is no longer in the level table is still shown, so that
     // saving keeps it.
-    const QString level = m.text(QStringLiteral("memdeji"));
     int levelAt = -1;
-    for (int i = 0; i < cb1->count(); ++i)
-        if (trimmed(cb1->itemText(i)) == trimmed(level))
+    for (int i = 0; i < levelBox_->count(); ++i)
+        if (trimmed(levelBox_->itemText(i)) == trimmed(m.memdeji))
             levelAt = i;
-    if (levelAt < 0 && !trimmed(level).isEmpty()) {
-        cb1->addItem(level);
-        levelAt = cb1->count() - 1;
+    if (levelAt < 0 && !trimmed(m.memdeji).isEmpty()) {
+        levelBox_->addItem(m.memdeji);
+        levelAt = levelBox_->count() - 1;
     }
-    cb1->setCurrentIndex(levelAt);
+    levelBox_->setCurrentIndex(levelAt);
 
-    Edit6->setText(m.text(QStringLiteral("sid")));
-    Edit4->setText(cardPassword(m.text(QStringLiteral("pass")), settings::InstallationSettings::passkey()));
-    cb2->setCurrentText(m.text(QStringLiteral("sex")));
-    const int month = cb3->findText(birthdayText(int(m.integer(QStringLiteral("month")))));
-    cb3->setCurrentIndex(month < 0 ? 0 : month);
-    cb4->setCurrentText(birthdayText(int(m.integer(QStringLiteral("day")))));
-    CheckBox1->setChecked(m.integer(QStringLiteral("isen")) == 1);
-    rd1->setDate(m.date(QStringLiteral("outdate"), clock_.today()));
-    rd2->setDate(m.date(QStringLiteral("regdate"), clock_.today()));
-    if (const qint64 status = m.integer(QStringLiteral("statu")); status >= 0 && status < ComboBox5->count())
-        ComboBox5->setCurrentIndex(int(status));
-    re1->setAmount(m.num(QStringLiteral("yuer")));
-    re2->setAmount(m.num(QStringLiteral("paycount")));
-    re3->setAmount(m.num(QStringLiteral("jifen")));
-    Edit5->setText(m.text(QStringLiteral("tuiper")));
-    Memo1->setPlainText(m.text(QStringLiteral("dem")));
-    extension->fill(m);
-    readimgfordb(m.text(QStringLiteral("cardnum")));
-    tb1->hide();
+    idEdit_->setText(m.sid);
+    passwordEdit_->setText(cardPassword(m.pass, settings::InstallationSettings::passkey()));
+    sexBox_->setCurrentText(m.sex);
+    const int month = monthBox_->findText(birthdayText(m.month));
+    monthBox_->setCurrentIndex(month < 0 ? 0 : month);
+    dayBox_->setCurrentText(birthdayText(m.day));
+    expiryCheck_->setChecked(m.isen == 1);
+    expiryDate_->setDate(m.outdate.isValid() ? m.outdate : clock_.today());
+    regDate_->setDate(m.regdate.isValid() ? m.regdate : clock_.today());
+    if (m.statu >= 0 && m.statu < statusBox_->count())
+        statusBox_->setCurrentIndex(m.statu);
+    balanceEdit_->setAmount(m.yuer);
+    spendingEdit_->setAmount(m.paycount);
+    pointsEdit_->setAmount(m.jifen);
+    referrerEdit_->setText(m.tuiper);
+    memo_->setPlainText(m.dem);
+    extension_->fill(m.columns);
+    loadPhoto(m.cardnum);
+    newButton_->hide();
     return true;
 }
 
-void MemberFormDialog::readimgfordb(const QString& id) {
+void MemberFormDialog::loadPhoto(const QString& id) {
     // A photo that cannot be read leaves the box as it was.
     const QByteArray bytes = MemberStore(dm_, clock_).photoIfReadable(id);
     if (!bytes.isEmpty() && !photoImage(bytes).isNull())
@@ -155,62 +158,62 @@ void MemberFormDialog::readimgfordb(const QString& id) {
 
 void MemberFormDialog::showPhoto(const QByteArray& jpeg) {
     photo_ = jpeg;
-    Image1->setPixmap(QPixmap::fromImage(photoImage(jpeg)));
+    photoLabel_->setPixmap(QPixmap::fromImage(photoImage(jpeg)));
 }
 
 void MemberFormDialog::clearPhoto() {
     photo_.reset();
-    Image1->clear();
+    photoLabel_->clear();
 }
 
 MemberDraft MemberFormDialog::draft() const {
     MemberDraft d;
-    d.cardnum = Edit1->text();
-    d.name = Edit2->text();
-    d.tel = Edit3->text();
-    d.memdeji = cb1->currentIndex() < 0 ? QString() : cb1->currentText();
-    d.password = Edit4->text();
-    d.sex = cb2->currentText();
-    d.month = cb3->currentText();
-    d.day = cb4->currentText();
-    d.isen = CheckBox1->isChecked();
-    d.outdate = rd1->date();
-    d.regdate = rd2->date();
-    d.statu = ComboBox5->currentIndex();
-    d.yuer = re1->value();
-    d.paycount = re2->value();
-    d.jifen = re3->value();
-    d.tuiper = Edit5->text();
-    d.dem = Memo1->toPlainText();
-    d.sid = Edit6->text();
-    d.extension = extension->inputs();
+    d.cardnum = cardEdit_->text();
+    d.name = nameEdit_->text();
+    d.tel = telEdit_->text();
+    d.memdeji = levelBox_->currentIndex() < 0 ? QString() : levelBox_->currentText();
+    d.password = passwordEdit_->text();
+    d.sex = sexBox_->currentText();
+    d.month = monthBox_->currentText();
+    d.day = dayBox_->currentText();
+    d.isen = expiryCheck_->isChecked();
+    d.outdate = expiryDate_->date();
+    d.regdate = regDate_->date();
+    d.statu = statusBox_->currentIndex();
+    d.yuer = balanceEdit_->value();
+    d.paycount = spendingEdit_->value();
+    d.jifen = pointsEdit_->value();
+    d.tuiper = referrerEdit_->text();
+    d.dem = memo_->toPlainText();
+    d.sid = idEdit_->text();
+    d.extension = extension_->inputs();
     return d;
 }
 
-void MemberFormDialog::tb1Click() {
-    setini();
+void MemberFormDialog::startNextMember() {
+    clearInputs();
 }
 
-void MemberFormDialog::ToolButton2Click() {
+void MemberFormDialog::save() {
     const MemberDraft current = draft();
-    if (const auto refusal = checkSave(whatdo_, current, enemptypass())) {
+    if (const auto refusal = checkSave(mode_, current, emptyPasswordAllowed())) {
         prompter_.warn(refusal->text);
         if (refusal->focus == SaveRefusal::Focus::CardNumber)
-            Edit1->setFocus();
+            cardEdit_->setFocus();
         else if (refusal->focus == SaveRefusal::Focus::Name)
-            Edit2->setFocus();
+            nameEdit_->setFocus();
         return;
     }
     runAction(prompter_, [&] {
         MemberStore store(dm_, clock_);
         const MemberValues values = memberValues(current, settings::InstallationSettings::passkey());
-        if (whatdo_ == kAddMember) {
-            if (store.add(values, photo_, getaddfen()) == MemberStore::Outcome::DuplicateCard) {
+        if (mode_ == kAddMember) {
+            if (store.add(values, photo_, referralPoints()) == MemberStore::Outcome::DuplicateCard) {
                 prompter_.warn(QStringLiteral("该会员卡号已存在，无法添加"));
                 return;
             }
             prompter_.info(QStringLiteral("添加完毕"));
-            setini();
+            clearInputs();
             emit memberAdded(values.cardnum);
             return;
         }
@@ -222,7 +225,7 @@ void MemberFormDialog::ToolButton2Click() {
     });
 }
 
-void MemberFormDialog::ToolButton3Click() {
+void MemberFormDialog::choosePhoto() {
     clearPhoto();
     const QString path = prompter_.openFile(QStringLiteral("截入会员相片"), {}, photoFileFilter());
     if (path.isEmpty())
@@ -233,24 +236,29 @@ void MemberFormDialog::ToolButton3Click() {
         prompter_.warn(QStringLiteral("无法读取该相片文件"));
 }
 
-void MemberFormDialog::cb3Change() {
-    const QString day = cb4->currentText();
-    const QStringList items = dayItems(cb3->currentText());
-    cb4->clear();
-    cb4->addItems(items);
-    cb4->setCurrentText(items.contains(day) ? day : QStringLiteral("-"));
+void MemberFormDialog::monthChanged() {
+    const QString day = dayBox_->currentText();
+    const QStringList items = dayItems(monthBox_->currentText());
+    dayBox_->clear();
+    dayBox_->addItems(items);
+    dayBox_->setCurrentText(items.contains(day) ? day : QStringLiteral("-"));
 }
 
-void MemberFormDialog::levelLinkClick() {
-    if (links_.editLevels)
-        links_.editLevels(this);
+void MemberFormDialog::editLevels() {
+    LevelDialog dialog(dm_, prompter_, this);
+    dialog.startNewLevel();
+    dialog.reloadLevels();
+    dialogs_.run(dialog);
 }
 
-void MemberFormDialog::findLinkClick() {
-    if (!links_.pickMember)
-        return;
-    if (const auto card = links_.pickMember(this))
-        Edit5->setText(trimmed(*card));
+void MemberFormDialog::findReferrer() {
+    // Centred on the main window: the window that opened a member dialog, or
+    // the one that holds the tab of new members.
+    const QWidget* main = window();
+    if (main->parentWidget())
+        main = main->parentWidget()->window();
+    if (const auto card = MemberPickerDialog::pickCard(dm_, prompter_, dialogs_, FindMember, this, main))
+        referrerEdit_->setText(trimmed(*card));
 }
 
 } // namespace vd

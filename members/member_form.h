@@ -1,7 +1,6 @@
 #pragma once
 
 #include "members/field_dictionary.h"
-#include "members/member_form_links.h"
 #include "members/member_rules.h"
 
 #include <QByteArray>
@@ -23,6 +22,7 @@ namespace vd {
 
 class AmountEdit;
 class Clock;
+class DialogService;
 class ExtensionPanel;
 class LinkLabel;
 class Prompter;
@@ -32,11 +32,11 @@ class Database;
 // one), changes a member, or shows one read-only. The opener sets the mode,
 // prepares the form and, except when adding, reads the member:
 //
-//   MemberFormDialog form(dm, prompter, clock, parent);
-//   form.setWhatdo(kChangeMember);
-//   form.myiniform();
-//   if (form.readdate(card))
-//       form.exec();
+//   MemberFormDialog form(dm, prompter, clock, dialogs, parent);
+//   form.setMode(kChangeMember);
+//   form.prepare();
+//   if (form.loadMember(card))
+//       dialogs.run(form);
 //
 // In the view modes every input is read-only and saving is refused with the
 // mode's message. Database failures are shown with their own text and abandon
@@ -44,47 +44,52 @@ class Database;
 class MemberFormDialog : public QDialog {
     Q_OBJECT
 public:
-    MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent = nullptr);
+    MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
+                     QWidget* parent = nullptr);
     ~MemberFormDialog() override;
 
-    int whatdo() const { return whatdo_; }
-    // One of kAddMember, kChangeMember, kViewMember, kViewMemberOnly; set before myiniform.
-    void setWhatdo(int mode) { whatdo_ = mode; }
-    // Replaces the level list, level dialog and picker (tests).
-    void setLinks(MemberFormLinks links) { links_ = std::move(links); }
+    int mode() const { return mode_; }
+    // One of kAddMember, kChangeMember, kViewMember, kViewMemberOnly; set before prepare.
+    void setMode(int mode) { mode_ = mode; }
 
     // Prepares the form for its mode: rebuilds the extension fields from the
     // dictionary, empties the text fields, sets the dates and loads the levels.
-    void myiniform();
-    // Builds the extension field list of a table and its controls in sc1.
-    void readhead(const QString& mytablename);
-    // Creates and places the extension controls in the scroll box.
-    void createhead(QScrollArea* gb3, const QString& treename);
+    void prepare();
+    // Reads the extension fields of a table and builds their controls.
+    void readExtensionFields(const QString& table);
+    // Creates and places the extension controls in the scroll box "扩展信息".
+    void buildExtensionControls();
     // Empties every one-line text field and memo, the extension fields included.
-    void setini();
+    void clearInputs();
     // Fills the level list from the level table.
-    void readmemdenji();
+    void loadLevelNames();
     // Reads a member into the form; false, after "无法找到该会员信息", when
     // the card number is unknown.
-    bool readdate(const QString& cardnum);
+    bool loadMember(const QString& cardnum);
     // Shows the stored photo of a card; any failure leaves the box as it is.
-    void readimgfordb(const QString& id);
+    void loadPhoto(const QString& id);
     // An empty card password is allowed (setting passempty).
-    bool enemptypass() const;
+    bool emptyPasswordAllowed() const;
     // Points credited to the referrer of a new member (setting getnum).
-    int getaddfen() const;
+    int referralPoints() const;
 
     // The extension fields of the open form.
-    const std::vector<ExtensionField>& mytt() const { return mytt_; }
+    const std::vector<ExtensionField>& fields() const { return fields_; }
     // The photo the image box holds, as JPEG bytes.
     const std::optional<QByteArray>& photo() const { return photo_; }
 
-    void tb1Click();
-    void ToolButton2Click();
-    void ToolButton3Click();
-    void cb3Change();
-    void levelLinkClick();
-    void findLinkClick();
+    // "新增会员": empties the form for the next member.
+    void startNextMember();
+    // "保存当前信息": checks and saves the member.
+    void save();
+    // "截入会员相片": loads a photo from a file chosen by the operator.
+    void choosePhoto();
+    // The birthday month changed: the day list follows it.
+    void monthChanged();
+    // "设置等级": the level dialog.
+    void editLevels();
+    // "查找": picks the referrer's card number.
+    void findReferrer();
 
 signals:
     // A member was added (mode 1) or changed (mode 2); the card number.
@@ -105,38 +110,39 @@ private:
     Database& dm_;
     Prompter& prompter_;
     const Clock& clock_;
-    MemberFormLinks links_;
-    int whatdo_ = kAddMember;
-    std::vector<ExtensionField> mytt_;
+    DialogService& dialogs_;
+    int mode_ = kAddMember;
+    std::vector<ExtensionField> fields_;
     std::optional<QByteArray> photo_;
 
-    QToolButton* tb1 = nullptr;
-    QToolButton* ToolButton2 = nullptr;
-    QToolButton* ToolButton3 = nullptr;
-    QLineEdit* Edit1 = nullptr; // card number
-    QLineEdit* Edit2 = nullptr; // name
-    QLineEdit* Edit3 = nullptr; // telephone
-    QComboBox* cb1 = nullptr;   // level
-    LinkLabel* levelLink = nullptr;
-    QLineEdit* Edit4 = nullptr; // card password
-    QComboBox* cb2 = nullptr;   // sex
-    QComboBox* cb3 = nullptr;   // birthday month
-    QComboBox* cb4 = nullptr;   // birthday day
-    QCheckBox* CheckBox1 = nullptr;
-    QDateEdit* rd1 = nullptr;   // expiry date
-    QLineEdit* Edit6 = nullptr; // identity number
-    QComboBox* ComboBox5 = nullptr;
-    AmountEdit* re1 = nullptr;  // balance
-    AmountEdit* re2 = nullptr;  // consumption total
-    AmountEdit* re3 = nullptr;  // points
-    QLineEdit* Edit5 = nullptr; // referrer
-    LinkLabel* findLink = nullptr;
-    QDateEdit* rd2 = nullptr; // registration date
-    QLabel* Image1 = nullptr;
-    QTabWidget* pc1 = nullptr;
-    QScrollArea* sc1 = nullptr;
-    ExtensionPanel* extension = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    // The controls, with their object names.
+    QToolButton* newButton_ = nullptr;       // tb1 "新增会员"
+    QToolButton* saveButton_ = nullptr;      // ToolButton2 "保存当前信息"
+    QToolButton* photoButton_ = nullptr;     // ToolButton3 "截入会员相片"
+    QLineEdit* cardEdit_ = nullptr;          // Edit1
+    QLineEdit* nameEdit_ = nullptr;          // Edit2
+    QLineEdit* telEdit_ = nullptr;           // Edit3
+    QComboBox* levelBox_ = nullptr;          // cb1
+    LinkLabel* levelLink_ = nullptr;         // levelLink "设置等级"
+    QLineEdit* passwordEdit_ = nullptr;      // Edit4
+    QComboBox* sexBox_ = nullptr;            // cb2
+    QComboBox* monthBox_ = nullptr;          // cb3, birthday month
+    QComboBox* dayBox_ = nullptr;            // cb4, birthday day
+    QCheckBox* expiryCheck_ = nullptr;       // CheckBox1
+    QDateEdit* expiryDate_ = nullptr;        // rd1
+    QLineEdit* idEdit_ = nullptr;            // Edit6, identity number
+    QComboBox* statusBox_ = nullptr;         // ComboBox5
+    AmountEdit* balanceEdit_ = nullptr;      // re1
+    AmountEdit* spendingEdit_ = nullptr;     // re2, consumption total
+    AmountEdit* pointsEdit_ = nullptr;       // re3
+    QLineEdit* referrerEdit_ = nullptr;      // Edit5
+    LinkLabel* findLink_ = nullptr;          // findLink "查找"
+    QDateEdit* regDate_ = nullptr;           // rd2, registration date
+    QLabel* photoLabel_ = nullptr;           // Image1
+    QTabWidget* tabs_ = nullptr;             // pc1
+    QScrollArea* extensionScroll_ = nullptr; // sc1
+    ExtensionPanel* extension_ = nullptr;    // extension
+    QPlainTextEdit* memo_ = nullptr;         // Memo1
 };
 
 } // namespace vd

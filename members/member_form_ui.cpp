@@ -2,11 +2,11 @@
 // hints, so the Chinese captions are never cut whatever the font.
 #include "members/member_form.h"
 
-#include "members/amount_edit.h"
 #include "members/extension_panel.h"
-#include "members/link_label.h"
 #include "members/member_rules.h"
 #include "ui/action_guard.h"
+#include "ui/amount_edit.h"
+#include "ui/link_label.h"
 #include "ui/widgets.h"
 #include "util/values.h"
 
@@ -95,12 +95,12 @@ void MemberFormDialog::buildUi() {
     root->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* bar = new QHBoxLayout;
-    tb1 = toolButton(QStringLiteral("tb1"), QStringLiteral("新增会员"), this);
-    ToolButton2 = toolButton(QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息"), this);
-    ToolButton3 = toolButton(QStringLiteral("ToolButton3"), QStringLiteral("截入会员相片"), this);
-    bar->addWidget(tb1);
-    bar->addWidget(ToolButton2);
-    bar->addWidget(ToolButton3);
+    newButton_ = toolButton(QStringLiteral("tb1"), QStringLiteral("新增会员"), this);
+    saveButton_ = toolButton(QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息"), this);
+    photoButton_ = toolButton(QStringLiteral("ToolButton3"), QStringLiteral("截入会员相片"), this);
+    bar->addWidget(newButton_);
+    bar->addWidget(saveButton_);
+    bar->addWidget(photoButton_);
     bar->addStretch();
     root->addLayout(bar);
     auto* line = new QFrame(this);
@@ -109,69 +109,71 @@ void MemberFormDialog::buildUi() {
 
     // Left group: card number to identity number.
     auto* left = new QGridLayout;
-    Edit1 = lineEdit(QStringLiteral("Edit1"), this);
-    addRow(left, QStringLiteral("会员卡号："), Edit1, greenText(QStringLiteral("刷卡自动读取卡号"), this));
-    Edit2 = lineEdit(QStringLiteral("Edit2"), this);
-    addRow(left, QStringLiteral("会员姓名："), Edit2);
-    Edit3 = lineEdit(QStringLiteral("Edit3"), this);
-    addRow(left, QStringLiteral("手机号："), Edit3);
-    cb1 = comboBox(QStringLiteral("cb1"), false, {}, this);
-    levelLink = new LinkLabel(QStringLiteral("设置等级"), this);
-    levelLink->setObjectName(QStringLiteral("levelLink"));
-    addRow(left, QStringLiteral("会员等级："), cb1, levelLink);
-    Edit4 = lineEdit(QStringLiteral("Edit4"), this);
-    Edit4->setEchoMode(QLineEdit::Password);
-    addRow(left, QStringLiteral("卡片密码："), Edit4);
-    cb2 = comboBox(QStringLiteral("cb2"), true, {QStringLiteral("男"), QStringLiteral("女")}, this);
-    addRow(left, QStringLiteral("会员性别："), cb2);
-    cb3 = comboBox(QStringLiteral("cb3"), false, QStringList{QStringLiteral("-")} + numbers(1, 12), this);
-    cb4 = comboBox(QStringLiteral("cb4"), true, dayItems(QStringLiteral("-")), this);
+    cardEdit_ = lineEdit(QStringLiteral("Edit1"), this);
+    addRow(left, QStringLiteral("会员卡号："), cardEdit_,
+           greenText(QStringLiteral("刷卡自动读取卡号"), this));
+    nameEdit_ = lineEdit(QStringLiteral("Edit2"), this);
+    addRow(left, QStringLiteral("会员姓名："), nameEdit_);
+    telEdit_ = lineEdit(QStringLiteral("Edit3"), this);
+    addRow(left, QStringLiteral("手机号："), telEdit_);
+    levelBox_ = comboBox(QStringLiteral("cb1"), false, {}, this);
+    levelLink_ = new LinkLabel(QStringLiteral("设置等级"), this);
+    levelLink_->setObjectName(QStringLiteral("levelLink"));
+    addRow(left, QStringLiteral("会员等级："), levelBox_, levelLink_);
+    passwordEdit_ = lineEdit(QStringLiteral("Edit4"), this);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    addRow(left, QStringLiteral("卡片密码："), passwordEdit_);
+    sexBox_ = comboBox(QStringLiteral("cb2"), true, {QStringLiteral("男"), QStringLiteral("女")}, this);
+    addRow(left, QStringLiteral("会员性别："), sexBox_);
+    monthBox_ =
+        comboBox(QStringLiteral("cb3"), false, QStringList{QStringLiteral("-")} + numbers(1, 12), this);
+    dayBox_ = comboBox(QStringLiteral("cb4"), true, dayItems(QStringLiteral("-")), this);
     auto* birthday = new QHBoxLayout;
-    birthday->addWidget(cb3);
+    birthday->addWidget(monthBox_);
     birthday->addWidget(new QLabel(QStringLiteral("月"), this));
-    birthday->addWidget(cb4);
+    birthday->addWidget(dayBox_);
     birthday->addWidget(new QLabel(QStringLiteral("日"), this));
     birthday->addStretch();
     const int birthdayRow = left->rowCount();
     left->addWidget(new QLabel(QStringLiteral("会员生日："), this), birthdayRow, 0);
     left->addLayout(birthday, birthdayRow, 1);
-    CheckBox1 = new QCheckBox(QStringLiteral("设置卡片过期日期："), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    rd1 = dateEdit(QStringLiteral("rd1"), this);
+    expiryCheck_ = new QCheckBox(QStringLiteral("设置卡片过期日期："), this);
+    expiryCheck_->setObjectName(QStringLiteral("CheckBox1"));
+    expiryDate_ = dateEdit(QStringLiteral("rd1"), this);
     const int expiryRow = left->rowCount();
-    left->addWidget(CheckBox1, expiryRow, 0);
-    left->addWidget(rd1, expiryRow, 1);
-    Edit6 = lineEdit(QStringLiteral("Edit6"), this);
-    addRow(left, QStringLiteral("身份证号："), Edit6);
+    left->addWidget(expiryCheck_, expiryRow, 0);
+    left->addWidget(expiryDate_, expiryRow, 1);
+    idEdit_ = lineEdit(QStringLiteral("Edit6"), this);
+    addRow(left, QStringLiteral("身份证号："), idEdit_);
 
     // The photo between the groups.
     auto* photoBox = new QVBoxLayout;
     photoBox->addWidget(new QLabel(QStringLiteral("会员相片："), this));
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(kPhotoWidth, kPhotoHeight);
-    Image1->setFrameShape(QFrame::Box);
-    Image1->setScaledContents(true);
-    photoBox->addWidget(Image1);
+    photoLabel_ = new QLabel(this);
+    photoLabel_->setObjectName(QStringLiteral("Image1"));
+    photoLabel_->setFixedSize(kPhotoWidth, kPhotoHeight);
+    photoLabel_->setFrameShape(QFrame::Box);
+    photoLabel_->setScaledContents(true);
+    photoBox->addWidget(photoLabel_);
     photoBox->addStretch();
 
     // Right group: card status to registration date.
     auto* right = new QGridLayout;
-    ComboBox5 = comboBox(QStringLiteral("ComboBox5"), false,
-                         {QStringLiteral("正常"), QStringLiteral("锁定"), QStringLiteral("挂失")}, this);
-    addRow(right, QStringLiteral("卡片状态："), ComboBox5);
-    re1 = amountEdit(QStringLiteral("re1"), 2, this);
-    addRow(right, QStringLiteral("卡片余额："), re1);
-    re2 = amountEdit(QStringLiteral("re2"), 2, this);
-    addRow(right, QStringLiteral("累计消费："), re2);
-    re3 = amountEdit(QStringLiteral("re3"), 0, this);
-    addRow(right, QStringLiteral("积分数量："), re3);
-    Edit5 = lineEdit(QStringLiteral("Edit5"), this);
-    findLink = new LinkLabel(QStringLiteral("查找"), this);
-    findLink->setObjectName(QStringLiteral("findLink"));
-    addRow(right, QStringLiteral("推荐人卡号："), Edit5, findLink);
-    rd2 = dateEdit(QStringLiteral("rd2"), this);
-    addRow(right, QStringLiteral("登记注册时间"), rd2);
+    statusBox_ = comboBox(QStringLiteral("ComboBox5"), false,
+                          {QStringLiteral("正常"), QStringLiteral("锁定"), QStringLiteral("挂失")}, this);
+    addRow(right, QStringLiteral("卡片状态："), statusBox_);
+    balanceEdit_ = amountEdit(QStringLiteral("re1"), 2, this);
+    addRow(right, QStringLiteral("卡片余额："), balanceEdit_);
+    spendingEdit_ = amountEdit(QStringLiteral("re2"), 2, this);
+    addRow(right, QStringLiteral("累计消费："), spendingEdit_);
+    pointsEdit_ = amountEdit(QStringLiteral("re3"), 0, this);
+    addRow(right, QStringLiteral("积分数量："), pointsEdit_);
+    referrerEdit_ = lineEdit(QStringLiteral("Edit5"), this);
+    findLink_ = new LinkLabel(QStringLiteral("查找"), this);
+    findLink_->setObjectName(QStringLiteral("findLink"));
+    addRow(right, QStringLiteral("推荐人卡号："), referrerEdit_, findLink_);
+    regDate_ = dateEdit(QStringLiteral("rd2"), this);
+    addRow(right, QStringLiteral("登记注册时间"), regDate_);
     right->setRowStretch(right->rowCount(), 1);
 
     auto* groups = new QHBoxLayout;
@@ -182,48 +184,50 @@ void MemberFormDialog::buildUi() {
     groups->addLayout(right);
     root->addLayout(groups);
 
-    pc1 = new QTabWidget(this);
-    pc1->setObjectName(QStringLiteral("pc1"));
-    pc1->setFixedHeight(kTabHeight);
-    pc1->setMinimumWidth(kTabMinWidth);
-    sc1 = new QScrollArea;
-    sc1->setObjectName(QStringLiteral("sc1"));
-    sc1->setFrameShape(QFrame::NoFrame);
-    sc1->setWidgetResizable(true);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("pc1"));
+    tabs_->setFixedHeight(kTabHeight);
+    tabs_->setMinimumWidth(kTabMinWidth);
+    extensionScroll_ = new QScrollArea;
+    extensionScroll_->setObjectName(QStringLiteral("sc1"));
+    extensionScroll_->setFrameShape(QFrame::NoFrame);
+    extensionScroll_->setWidgetResizable(true);
     // A steady client width, so that placing the fields does not move the scroll bar.
-    sc1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    extension = new ExtensionPanel;
-    extension->setObjectName(QStringLiteral("extension"));
-    sc1->setWidget(extension);
-    pc1->addTab(sc1, QStringLiteral("扩展信息"));
-    Memo1 = new QPlainTextEdit;
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    pc1->addTab(Memo1, QStringLiteral("会员备注"));
-    root->addWidget(pc1);
+    extensionScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    extension_ = new ExtensionPanel;
+    extension_->setObjectName(QStringLiteral("extension"));
+    extensionScroll_->setWidget(extension_);
+    tabs_->addTab(extensionScroll_, QStringLiteral("扩展信息"));
+    memo_ = new QPlainTextEdit;
+    memo_->setObjectName(QStringLiteral("Memo1"));
+    tabs_->addTab(memo_, QStringLiteral("会员备注"));
+    root->addWidget(tabs_);
 
-    connect(tb1, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberFormDialog::tb1Click));
-    connect(ToolButton2, &QToolButton::clicked, this,
-            actionSlot(prompter_, this, &MemberFormDialog::ToolButton2Click));
-    connect(ToolButton3, &QToolButton::clicked, this,
-            actionSlot(prompter_, this, &MemberFormDialog::ToolButton3Click));
-    connect(cb3, &QComboBox::currentIndexChanged, this,
-            actionSlot(prompter_, this, &MemberFormDialog::cb3Change));
-    connect(levelLink, &LinkLabel::clicked, this,
-            actionSlot(prompter_, this, &MemberFormDialog::levelLinkClick));
-    connect(findLink, &LinkLabel::clicked, this,
-            actionSlot(prompter_, this, &MemberFormDialog::findLinkClick));
+    connect(newButton_, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::startNextMember));
+    connect(saveButton_, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberFormDialog::save));
+    connect(photoButton_, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::choosePhoto));
+    connect(monthBox_, &QComboBox::currentIndexChanged, this,
+            actionSlot(prompter_, this, &MemberFormDialog::monthChanged));
+    connect(levelLink_, &LinkLabel::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::editLevels));
+    connect(findLink_, &LinkLabel::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::findReferrer));
 }
 
 void MemberFormDialog::setViewOnly(bool viewOnly) {
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+    for (QLineEdit* edit : {cardEdit_, nameEdit_, telEdit_, passwordEdit_, referrerEdit_, idEdit_})
         edit->setReadOnly(viewOnly);
-    for (QWidget* widget : std::initializer_list<QWidget*>{cb1, cb2, cb3, cb4, ComboBox5, CheckBox1,
-                                                           levelLink, findLink, ToolButton3, tb1})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{levelBox_, sexBox_, monthBox_, dayBox_, statusBox_, expiryCheck_,
+                                         levelLink_, findLink_, photoButton_, newButton_})
         widget->setEnabled(!viewOnly);
-    for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{rd1, rd2, re1, re2, re3})
+    for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{expiryDate_, regDate_, balanceEdit_,
+                                                                          spendingEdit_, pointsEdit_})
         box->setReadOnly(viewOnly);
-    Memo1->setReadOnly(viewOnly);
-    extension->setReadOnly(viewOnly);
+    memo_->setReadOnly(viewOnly);
+    extension_->setReadOnly(viewOnly);
 }
 
 } // namespace vd

@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "members/column_dialog.h"
 #include "members/member_delete.h"
+#include "members/member_form.h"
 #include "members/member_search.h"
 #include "members/report_title.h"
 #include "members/report_title_dialog.h"
@@ -11,6 +12,7 @@
 #include "reports/spreadsheet_export.h"
 #include "ui/action_guard.h"
 #include "ui/column_fit.h"
+#include "ui/dialog_service.h"
 #include "ui/page_navigator.h"
 #include "ui/widgets.h"
 #include "util/prompter.h"
@@ -43,23 +45,13 @@ constexpr int kMostPrintedColumns = 8;
 
 } // namespace
 
-MemberListScreen::MemberListScreen(Database& dm, Prompter& prompter, const Clock& /*clock*/,
-                                   MemberListRights rights, MemberFormOpener openMember, QWidget* parent)
-    : QWidget(parent), dm_(dm), prompter_(prompter), openMember_(std::move(openMember)),
+MemberListScreen::MemberListScreen(Database& dm, Prompter& prompter, const Clock& clock,
+                                   DialogService& dialogs, MemberListRights rights, QWidget* parent)
+    : QWidget(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs),
       canChange_(rights.change), canDelete_(rights.remove), enchg_(rights.change && rights.remove),
       list_(std::make_unique<PagedList>(dm)), preview_(std::make_unique<PreviewSink>(this, prompter)),
       sink_(preview_.get()) {
     setWindowTitle(QStringLiteral("会员列表"));
-    columnDialog_ = [this](QWidget* owner) {
-        MemberColumnDialog dialog(dm_, prompter_, 1, owner);
-        if (dialog.readenfield())
-            dialog.exec();
-    };
-    titleDialog_ = [this](QWidget* owner) {
-        ReportTitleDialog dialog(prompter_, owner);
-        dialog.readini();
-        dialog.exec();
-    };
     buildLayout();
     tb1_->setVisible(canChange_);
     toolButton2_->setVisible(canDelete_);
@@ -257,10 +249,16 @@ QString MemberListScreen::cardAt(int row) const {
     return item ? trimmed(item->text()) : QString();
 }
 
-void MemberListScreen::openMember(const QString& cardnum, int whatdo) {
-    if (cardnum.isEmpty() || !openMember_)
+void MemberListScreen::openMember(const QString& cardnum, int mode) {
+    if (cardnum.isEmpty())
         return;
-    runAction(prompter_, [&] { openMember_(cardnum, whatdo); });
+    runAction(prompter_, [&] {
+        MemberFormDialog form(dm_, prompter_, clock_, dialogs_, this);
+        form.setMode(mode);
+        form.prepare();
+        if (form.loadMember(cardnum))
+            dialogs_.run(form);
+    });
 }
 
 void MemberListScreen::ag1DblClickCell(int row) {
@@ -301,20 +299,24 @@ void MemberListScreen::ToolButton4Click() {
                                       "请点显示字段设置减少一些显示字段吧或选择导出EXCEL"));
         return;
     }
-    runAction(prompter_, [this] { sink_->show(GridReport(report_title::gettitle(), readGrid(*ag1_))); });
+    runAction(prompter_, [this] { sink_->show(GridReport(report_title::printedTitle(), readGrid(*ag1_))); });
 }
 
 void MemberListScreen::ToolButton5Click() {
-    if (columnDialog_)
-        columnDialog_(this);
+    {
+        MemberColumnDialog dialog(dm_, prompter_, 1, this);
+        if (dialog.loadItems())
+            dialogs_.run(dialog);
+    }
     shown_ = {};
     pnl_->reset();
     runAction(prompter_, [this] { readtabhead(); });
 }
 
 void MemberListScreen::ToolButton7Click() {
-    if (titleDialog_)
-        titleDialog_(this);
+    ReportTitleDialog dialog(prompter_, this);
+    dialog.showStoredTitle();
+    dialogs_.run(dialog);
 }
 
 } // namespace vd

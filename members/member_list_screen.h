@@ -4,7 +4,6 @@
 #include "members/list_columns.h"
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +18,7 @@ class QTreeWidgetItem;
 namespace vd {
 
 class Clock;
+class DialogService;
 class PageNavigator;
 class Prompter;
 class ReportSink;
@@ -36,16 +36,11 @@ struct MemberListRights {
 class MemberListScreen final : public QWidget {
     Q_OBJECT
 public:
-    // Opens the member form modally on a card number in mode `whatdo` (2
-    // change, 4 view only), reads the member and captions it "修改会员资料".
-    using MemberFormOpener = std::function<void(const QString& cardnum, int whatdo)>;
-    // Runs a settings dialog modally over `parent`.
-    using DialogRunner = std::function<void(QWidget* parent)>;
-
     // Without the change right "修改资料" is hidden, without the delete right
     // "删除会员" is hidden; without either, a double click opens members view only.
-    MemberListScreen(Database& dm, Prompter& prompter, const Clock& clock, MemberListRights rights,
-                     MemberFormOpener openMember, QWidget* parent = nullptr);
+    // The member form and the settings dialogs open through `dialogs`.
+    MemberListScreen(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
+                     MemberListRights rights, QWidget* parent = nullptr);
     ~MemberListScreen() override;
 
     // Prepares the screen: columns, tree, an empty grid, the paging panel shown.
@@ -62,9 +57,6 @@ public:
     const std::vector<DescribedColumn>& displayedColumns() const { return columns_; }
     const PagedList& pages() const { return *list_; }
 
-    // Seams for tests and other openers; the defaults show the real dialogs.
-    void setColumnDialog(DialogRunner run) { columnDialog_ = std::move(run); }
-    void setTitleDialog(DialogRunner run) { titleDialog_ = std::move(run); }
     // Where the printed list goes; the print preview by default.
     void setReportSink(ReportSink& sink) { sink_ = &sink; }
 
@@ -94,19 +86,18 @@ private:
     void showSelection(const PageSelection& selection, bool paged, int nowse = 0, const QString& nowkey = {});
     // The trimmed card number of a grid row (column 1); empty when there is none.
     QString cardAt(int row) const;
-    void openMember(const QString& cardnum, int whatdo);
+    void openMember(const QString& cardnum, int mode);
 
     Database& dm_;
     Prompter& prompter_;
-    MemberFormOpener openMember_;
+    const Clock& clock_;
+    DialogService& dialogs_;
     bool canChange_;
     bool canDelete_;
     bool enchg_;
     std::vector<DescribedColumn> columns_;
     std::unique_ptr<PagedList> list_;
     Shown shown_;
-    DialogRunner columnDialog_;
-    DialogRunner titleDialog_;
     std::unique_ptr<ReportSink> preview_;
     ReportSink* sink_ = nullptr;
 

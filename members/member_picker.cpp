@@ -1,9 +1,10 @@
 #include "members/member_picker.h"
 
 #include "data/data_module.h"
-#include "members/numbered_grid.h"
 #include "members/search_text.h"
 #include "ui/action_guard.h"
+#include "ui/dialog_service.h"
+#include "ui/numbered_grid.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -24,18 +25,18 @@ namespace vd {
 MemberPickerDialog::MemberPickerDialog(Database& dm, Prompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::Tool), dm_(dm), prompter_(prompter) {
     auto* group = new QGroupBox(QStringLiteral("请输入要查找会员姓名的拼音首字"), this);
-    Edit1 = new QLineEdit(group);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    searchEdit_ = new QLineEdit(group);
+    searchEdit_->setObjectName(QStringLiteral("Edit1"));
     auto* close = new QPushButton(QStringLiteral("关闭"), group);
     close->setObjectName(QStringLiteral("Button1"));
     close->setAutoDefault(false); // Enter in the search box must not close the picker
     auto* searchRow = new QHBoxLayout(group);
-    searchRow->addWidget(Edit1, 1);
+    searchRow->addWidget(searchEdit_, 1);
     searchRow->addWidget(close);
 
-    ag1 = numberedGrid(this, QStringLiteral("ag1"),
-                       {QStringLiteral("序号"), QStringLiteral("会员卡号"), QStringLiteral("会员姓名"),
-                        QStringLiteral("会员等级"), QStringLiteral("最近交易时间")});
+    grid_ = numberedGrid(this, QStringLiteral("ag1"),
+                         {QStringLiteral("序号"), QStringLiteral("会员卡号"), QStringLiteral("会员姓名"),
+                          QStringLiteral("会员等级"), QStringLiteral("最近交易时间")});
 
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
@@ -47,27 +48,27 @@ MemberPickerDialog::MemberPickerDialog(Database& dm, Prompter& prompter, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->addWidget(group);
-    layout->addWidget(ag1, 1);
+    layout->addWidget(grid_, 1);
     layout->addWidget(status);
     resize(518, 276);
 
-    connect(Edit1, &QLineEdit::textChanged, this, &MemberPickerDialog::Edit1Change);
-    connect(ag1, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { runAction(prompter_, [&] { ag1DblClickCell(row); }); });
+    connect(searchEdit_, &QLineEdit::textChanged, this, &MemberPickerDialog::searchChanged);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { runAction(prompter_, [&] { pickRow(row); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    sethead(whatdo);
+    setMode(mode_);
 }
 
-void MemberPickerDialog::sethead(int mode) {
-    whatdo = mode;
+void MemberPickerDialog::setMode(int mode) {
+    mode_ = mode;
     setWindowTitle(mode == FindMember ? QStringLiteral("会员查找") : QStringLiteral("最近交易会员"));
 }
 
-void MemberPickerDialog::listdate() {
+void MemberPickerDialog::listRecentOrders() {
     runAction(prompter_, [this] { showLines(recentOrders(dm_)); });
 }
 
-void MemberPickerDialog::Edit1Change(const QString& text) {
+void MemberPickerDialog::searchChanged(const QString& text) {
     // An empty search box keeps the last results.
     if (trimmed(text).isEmpty())
         return;
@@ -75,7 +76,7 @@ void MemberPickerDialog::Edit1Change(const QString& text) {
         prompter_.info(*fault);
         return;
     }
-    runAction(prompter_, [&] { showLines(searchInitials(dm_, whatdo, text)); });
+    runAction(prompter_, [&] { showLines(searchInitials(dm_, mode_, text)); });
 }
 
 void MemberPickerDialog::showLines(const std::vector<PickerRow>& lines) {
@@ -83,15 +84,19 @@ void MemberPickerDialog::showLines(const std::vector<PickerRow>& lines) {
     cells.reserve(lines.size());
     for (const PickerRow& line : lines)
         cells.push_back({line.card, line.name, line.level, line.time});
-    showNumbered(*ag1, cells);
+    showNumbered(*grid_, cells);
 }
 
-void MemberPickerDialog::ag1DblClickCell(int row) {
-    const QTableWidgetItem* cell = ag1->item(row, 1);
-    const QString card = cell ? trimmed(cell->text()) : QString();
-    if (card.isEmpty())
+void MemberPickerDialog::pickRow(int row) {
+    const QTableWidgetItem* cell = grid_->item(row, 1);
+    pick(cell ? cell->text() : QString());
+}
+
+void MemberPickerDialog::pick(const QString& card) {
+    const QString picked = trimmed(card);
+    if (picked.isEmpty())
         return;
-    result_ = card;
+    result_ = picked;
     accept();
 }
 
@@ -120,16 +125,16 @@ void MemberPickerDialog::centreOn(const QWidget* widget) {
     move(frame.topLeft());
 }
 
-std::optional<QString> MemberPickerDialog::pickCard(Database& dm, Prompter& prompter, int mode,
-                                                    QWidget* parent, const QWidget* centredOn) {
+std::optional<QString> MemberPickerDialog::pickCard(Database& dm, Prompter& prompter, DialogService& dialogs,
+                                                    int mode, QWidget* parent, const QWidget* centredOn) {
     MemberPickerDialog picker(dm, prompter, parent);
-    picker.sethead(mode);
-    picker.listdate();
+    picker.setMode(mode);
+    picker.listRecentOrders();
     if (centredOn)
         picker.centreOn(centredOn);
     else
         picker.placeAtCursor();
-    if (picker.exec() != QDialog::Accepted)
+    if (dialogs.run(picker) != QDialog::Accepted)
         return std::nullopt;
     return picker.result();
 }

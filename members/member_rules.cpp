@@ -8,11 +8,11 @@
 
 namespace vd {
 
-std::optional<SaveRefusal> checkSave(int whatdo, const MemberDraft& draft, bool emptyPasswordAllowed) {
+std::optional<SaveRefusal> checkSave(int mode, const MemberDraft& draft, bool emptyPasswordAllowed) {
     using Focus = SaveRefusal::Focus;
-    if (whatdo == kViewMember)
+    if (mode == kViewMember)
         return SaveRefusal{QStringLiteral("当前状态下，只能查看会员资料，不能修改和保存哦")};
-    if (whatdo == kViewMemberOnly)
+    if (mode == kViewMemberOnly)
         return SaveRefusal{QStringLiteral("您只能查看会员资料，没有修改和保存的权限噢")};
     if (trimmed(draft.cardnum).isEmpty())
         return SaveRefusal{QStringLiteral("请您输入会员卡号"), Focus::CardNumber};
@@ -24,7 +24,7 @@ std::optional<SaveRefusal> checkSave(int whatdo, const MemberDraft& draft, bool 
         if (input.field.kind() == ExtensionField::Kind::Number && !extensionNumber(input.text))
             return SaveRefusal{input.field.caption() +
                                QStringLiteral("输入错误,不能为字符型,只能为数值型的内容")};
-    if (whatdo != kAddMember && whatdo != kChangeMember)
+    if (mode != kAddMember && mode != kChangeMember)
         return SaveRefusal{QStringLiteral("参数入口错误，请联系开发商解决")};
     return std::nullopt;
 }

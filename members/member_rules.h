@@ -14,7 +14,7 @@
 // saved, and what each control's content becomes in the `member` row.
 namespace vd {
 
-// Modes of the member form (`whatdo`), set by the opener.
+// Modes of the member form, set by the opener.
 enum MemberFormMode : int {
     kAddMember = 1,      // add members (a tab that stays open)
     kChangeMember = 2,   // change a member
@@ -74,7 +74,7 @@ struct SaveRefusal {
 };
 
 // The checks of a save, in order; nothing when the draft may be saved.
-std::optional<SaveRefusal> checkSave(int whatdo, const MemberDraft& draft, bool emptyPasswordAllowed);
+std::optional<SaveRefusal> checkSave(int mode, const MemberDraft& draft, bool emptyPasswordAllowed);
 
 // The number an extension number field holds: its trimmed text read as a
 // decimal number, fractions included; nothing for an empty text or one that is

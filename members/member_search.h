@@ -34,15 +34,15 @@ std::optional<int> statusOf(const QString& nodeText);
 // The status node texts in order.
 QStringList statusTexts();
 
-// Members whose `memdeji` equals the level (`findlist`, `getcount1`).
+// Members whose `memdeji` equals the level.
 PageSelection byLevel(const QString& level, const QStringList& columns);
-// Members whose `statu` equals the status (`findliststu`, `findstatu`, `getcount2`).
+// Members whose `statu` equals the status.
 PageSelection byStatus(int statu, const QStringList& columns);
 // Members whose name, card number or telephone contains the trimmed text
 // anywhere; letter case is ignored for ASCII letters and the text's own "%"
 // and "_" match themselves.
 PageSelection search(Field field, const QString& text, const QStringList& columns);
-// Every member (`listallmem`).
+// Every member.
 PageSelection everyone(const QStringList& columns);
 
 // A node of the tree `rt1` with the number of members it selects.

@@ -1,6 +1,7 @@
 #include "members/member_store.h"
 
 #include "data/data_module.h"
+#include "members/member_record.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
 
@@ -20,10 +21,6 @@ QString MemberStore::referralNote(const QString& cardnum, const QString& name) {
            QStringLiteral("获得赠送积分");
 }
 
-std::optional<Row> MemberStore::find(const QString& cardnum) {
-    return dm_.selectOne(QStringLiteral("SELECT * FROM member WHERE cardnum = ? ORDER BY id"), {cardnum});
-}
-
 QByteArray MemberStore::photo(const QString& cardnum) {
     const auto row = dm_.selectOne(QStringLiteral("SELECT pic FROM mempic WHERE cardnum = ? ORDER BY id"),
                                    {cardnum}, Db::Pic);
@@ -41,16 +38,26 @@ QByteArray MemberStore::photoIfReadable(const QString& cardnum) noexcept {
 
 QVariantMap MemberStore::row(const MemberValues& m, int serisel) const {
     QVariantMap values{
-        {QStringLiteral("cardnum"), m.cardnum},   {QStringLiteral("name"), m.name},
-        {QStringLiteral("tel"), m.tel},           {QStringLiteral("memdeji"), m.memdeji},
-        {QStringLiteral("pass"), m.pass},         {QStringLiteral("sex"), m.sex},
-        {QStringLiteral("month"), m.month},       {QStringLiteral("day"), m.day},
-        {QStringLiteral("isen"), m.isen ? 1 : 0}, {QStringLiteral("outdate"), m.outdate},
-        {QStringLiteral("regdate"), m.regdate},   {QStringLiteral("statu"), m.statu},
-        {QStringLiteral("yuer"), m.yuer},         {QStringLiteral("paycount"), m.paycount},
-        {QStringLiteral("jifen"), m.jifen},       {QStringLiteral("tuiper"), m.tuiper},
-        {QStringLiteral("dem"), m.dem},           {QStringLiteral("sid"), m.sid},
-        {QStringLiteral("py"), getcnpy(m.name)},  {QStringLiteral("serisel"), serisel},
+        {QStringLiteral("cardnum"), m.cardnum},
+        {QStringLiteral("name"), m.name},
+        {QStringLiteral("tel"), m.tel},
+        {QStringLiteral("memdeji"), m.memdeji},
+        {QStringLiteral("pass"), m.pass},
+        {QStringLiteral("sex"), m.sex},
+        {QStringLiteral("month"), m.month},
+        {QStringLiteral("day"), m.day},
+        {QStringLiteral("isen"), m.isen ? 1 : 0},
+        {QStringLiteral("outdate"), m.outdate},
+        {QStringLiteral("regdate"), m.regdate},
+        {QStringLiteral("statu"), m.statu},
+        {QStringLiteral("yuer"), m.yuer},
+        {QStringLiteral("paycount"), m.paycount},
+        {QStringLiteral("jifen"), m.jifen},
+        {QStringLiteral("tuiper"), m.tuiper},
+        {QStringLiteral("dem"), m.dem},
+        {QStringLiteral("sid"), m.sid},
+        {QStringLiteral("py"), pinyinInitials(m.name)},
+        {QStringLiteral("serisel"), serisel},
     };
     for (const auto& [column, value] : m.extension)
         values.insert(column, value);
@@ -64,7 +71,7 @@ MemberStore::Outcome MemberStore::add(const MemberValues& member, const std::opt
     if (withPhoto)
         photoTx.emplace(dm_, Db::Pic);
     Transaction tx(dm_, Db::Main);
-    if (find(member.cardnum))
+    if (findMember(dm_, member.cardnum))
         return Outcome::DuplicateCard;
     dm_.insert(QStringLiteral("member"), row(member, kAddedMark));
     if (withPhoto)
@@ -83,7 +90,7 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
     if (withPhoto)
         photoTx.emplace(dm_, Db::Pic);
     Transaction tx(dm_, Db::Main);
-    const auto existing = find(member.cardnum);
+    const auto existing = findMember(dm_, member.cardnum);
     if (!existing)
         return Outcome::NotFound;
     const QVariantMap values = row(member, kChangedMark);
@@ -93,7 +100,7 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
         assignments << dm_.quote(it.key()) + QStringLiteral(" = ?");
         bound << it.value();
     }
-    bound << existing->integer(QStringLiteral("id"));
+    bound << existing->id;
     dm_.exec(QStringLiteral("UPDATE member SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
              Params(bound));
     if (withPhoto)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/row.h"
 #include "members/member_rules.h"
 
 #include <QByteArray>
@@ -37,10 +36,6 @@ public:
     // photo, replaces its photo. NotFound, with nothing written, when the card
     // number does not exist.
     Outcome change(const MemberValues& member, const std::optional<QByteArray>& photo);
-
-    // The member with this card number (compared exactly), the first when
-    // there are several.
-    std::optional<Row> find(const QString& cardnum);
 
     // The stored photo of a card; empty when it has none.
     QByteArray photo(const QString& cardnum);

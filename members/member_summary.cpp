@@ -1,6 +1,6 @@
 #include "members/member_summary.h"
 
-#include "data/row.h"
+#include "members/member_record.h"
 #include "util/values.h"
 
 #include <cmath>
@@ -12,29 +12,21 @@ QString wholeHalfEven(double value) {
     return plainNumber(std::nearbyint(value));
 }
 
-MemberSummary summarize(const Row& member) {
+MemberSummary summarize(const Member& member) {
     MemberSummary summary;
-    summary.cardnum = member.text(QStringLiteral("cardnum"));
-    summary.name = member.text(QStringLiteral("name"));
-    summary.level = member.text(QStringLiteral("memdeji"));
-
-    const qint64 month = member.integer(QStringLiteral("month"));
-    const qint64 day = member.integer(QStringLiteral("day"));
-    summary.birthday =
-        month != 0 && day != 0 ? QStringLiteral("%1月%2日").arg(month).arg(day) : QStringLiteral("未设置");
-
-    summary.points = wholeHalfEven(member.num(QStringLiteral("jifen")));
-    summary.spending = wholeHalfEven(member.num(QStringLiteral("paycount")));
-
-    if (member.integer(QStringLiteral("isen")) == 0) {
+    summary.cardnum = member.cardnum;
+    summary.name = member.name;
+    summary.level = member.memdeji;
+    summary.birthday = member.month != 0 && member.day != 0
+                           ? QStringLiteral("%1月%2日").arg(member.month).arg(member.day)
+                           : QStringLiteral("未设置");
+    summary.points = wholeHalfEven(member.jifen);
+    summary.spending = wholeHalfEven(member.paycount);
+    if (!member.hasExpiryDate())
         summary.expiry = QStringLiteral("长期有效");
-    } else {
-        const QDate expiry = member.date(QStringLiteral("outdate"));
-        if (expiry.isValid())
-            summary.expiry = formatDate(expiry);
-    }
-
-    summary.balance = plainNumber(member.num(QStringLiteral("yuer")));
+    else if (member.outdate.isValid())
+        summary.expiry = formatDate(member.outdate);
+    summary.balance = plainNumber(member.yuer);
     return summary;
 }
 

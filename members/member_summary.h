@@ -5,7 +5,7 @@
 
 namespace vd {
 
-class Row;
+struct Member;
 
 // The facts the transaction and history screens show about a looked-up member,
 // as display texts. Empty or unreadable values never fail: numbers show 0, an
@@ -23,7 +23,7 @@ struct MemberSummary {
     QString balance; // yuer as plain decimal text
 };
 
-MemberSummary summarize(const Row& member);
+MemberSummary summarize(const Member& member);
 
 // A whole number, halves rounded to even (12.5 -> "12", 13.5 -> "14").
 QString wholeHalfEven(double value);

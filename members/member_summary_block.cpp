@@ -54,7 +54,7 @@ MemberSummaryBlock::MemberSummaryBlock(QWidget* parent) : QWidget(parent) {
     reset();
 }
 
-void MemberSummaryBlock::showMember(const Row& member) {
+void MemberSummaryBlock::showMember(const Member& member) {
     const MemberSummary summary = summarize(member);
     cardnum_->setText(summary.cardnum);
     name_->setText(summary.name);

@@ -6,7 +6,7 @@ class QLabel;
 
 namespace vd {
 
-class Row;
+struct Member;
 
 // The block of member facts beside a card entry: card number, name, level,
 // birthday, points, consumption total, expiry and, in its own group
@@ -17,8 +17,8 @@ class MemberSummaryBlock : public QWidget {
 public:
     explicit MemberSummaryBlock(QWidget* parent = nullptr);
 
-    // Shows a member's row (see summarize()).
-    void showMember(const Row& member);
+    // Shows a member (see summarize()).
+    void showMember(const Member& member);
     // Empties the values; the balance shows " 0".
     void reset();
 

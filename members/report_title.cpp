@@ -5,12 +5,12 @@
 
 namespace vd::report_title {
 
-QString gettitle() {
+QString printedTitle() {
     const QString title = trimmed(settings::ReportTitle::retitle());
     return title.isEmpty() ? QStringLiteral("会员列表") : title;
 }
 
-QString readini() {
+QString storedTitle() {
     return settings::ReportTitle::retitle();
 }
 

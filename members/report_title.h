@@ -7,11 +7,11 @@
 // The title printed on the member list report (tiinfo.ini, `retitle`).
 namespace vd::report_title {
 
-// The stored title, or "会员列表" when there is none (`gettitle`).
-QString gettitle();
+// The stored title, or "会员列表" when there is none.
+QString printedTitle();
 
 // The stored title as the title dialog shows it; empty when there is none.
-QString readini();
+QString storedTitle();
 
 // Stores the trimmed title as the only content of tiinfo.ini. An empty title
 // is refused with "请输入报表标题"; a failed write gives its reason.

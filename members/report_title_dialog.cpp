@@ -1,6 +1,7 @@
 #include "members/report_title_dialog.h"
 
 #include "members/report_title.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 
 #include <QGroupBox>
@@ -15,11 +16,11 @@ ReportTitleDialog::ReportTitleDialog(Prompter& prompter, QWidget* parent)
     : QDialog(parent), prompter_(prompter) {
     setWindowTitle(QStringLiteral("报表显示标题设置"));
     auto* group = new QGroupBox(QStringLiteral("请输入报表打印时要显示的标题"), this);
-    edit2_ = new QLineEdit(group);
-    edit2_->setObjectName(QStringLiteral("Edit2"));
-    edit2_->setMinimumWidth(320);
+    titleEdit_ = new QLineEdit(group);
+    titleEdit_->setObjectName(QStringLiteral("Edit2"));
+    titleEdit_->setMinimumWidth(320);
     auto* inner = new QVBoxLayout(group);
-    inner->addWidget(edit2_);
+    inner->addWidget(titleEdit_);
 
     auto* save = new QPushButton(QStringLiteral("保存"), this);
     save->setObjectName(QStringLiteral("Button1"));
@@ -35,16 +36,16 @@ ReportTitleDialog::ReportTitleDialog(Prompter& prompter, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(save, &QPushButton::clicked, this, &ReportTitleDialog::Button1Click);
+    connect(save, &QPushButton::clicked, this, actionSlot(prompter_, this, &ReportTitleDialog::saveTitle));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ReportTitleDialog::readini() {
-    edit2_->setText(report_title::readini());
+void ReportTitleDialog::showStoredTitle() {
+    titleEdit_->setText(report_title::storedTitle());
 }
 
-void ReportTitleDialog::Button1Click() {
-    if (const WriteResult saved = report_title::save(edit2_->text()); !saved) {
+void ReportTitleDialog::saveTitle() {
+    if (const WriteResult saved = report_title::save(titleEdit_->text()); !saved) {
         prompter_.info(saved.error());
         return;
     }

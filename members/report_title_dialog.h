@@ -16,13 +16,13 @@ public:
     explicit ReportTitleDialog(Prompter& prompter, QWidget* parent = nullptr);
 
     // Fills `Edit2` with the stored title.
-    void readini();
+    void showStoredTitle();
 
 private:
-    void Button1Click(); // "保存"
+    void saveTitle(); // "保存"
 
     Prompter& prompter_;
-    QLineEdit* edit2_;
+    QLineEdit* titleEdit_;
 };
 
 } // namespace vd

@@ -59,7 +59,7 @@ private:
 extern "C" __attribute__((visibility("default"))) void msgshow() {
     MessageBoxPrompter prompter(nullptr);
     vd::SystemClock clock;
-    vd::ReminderEditorDialog editor(prompter, clock, vd::getpath(), QApplication::activeWindow());
+    vd::ReminderEditorDialog editor(prompter, clock, vd::programFolder(), QApplication::activeWindow());
     prompter.setParent(&editor);
     editor.exec();
 }

@@ -1,7 +1,6 @@
 #include "reminders/today_reminders_dialog.h"
 
 #include "reminders/due_reminders.h"
-#include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
@@ -98,14 +97,6 @@ void TodayRemindersDialog::showRow(int row) {
 
 bool hasRemindersDue(const QString& programFolder, const QDate& day) {
     return anyDue(ReminderFile(syslibOf(programFolder)), day);
-}
-
-void registerReminderScreens(ScreenRegistry& registry) {
-    registry.add(ScreenId::TodayReminders, [](QWidget* parent, const ScreenContext& c) -> QWidget* {
-        auto* dialog = new TodayRemindersDialog(*c.prompter, *c.clock, getpath(), parent);
-        dialog->fill();
-        return dialog;
-    });
 }
 
 } // namespace vd

@@ -10,7 +10,6 @@ namespace vd {
 
 class Clock;
 class Prompter;
-class ScreenRegistry;
 
 // The reminders due today, with the chosen one's full text below the list.
 class TodayRemindersDialog final : public QDialog {
@@ -36,8 +35,5 @@ private:
 
 // True when the program folder's reminder file has a reminder due on `day`.
 bool hasRemindersDue(const QString& programFolder, const QDate& day);
-
-// Registers the today's reminders screen.
-void registerReminderScreens(ScreenRegistry& registry);
 
 } // namespace vd

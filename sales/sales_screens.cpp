@@ -5,12 +5,23 @@
 
 namespace vd {
 
+// Screens without a maker are declared with their rights and kind; they open
+// as the "功能建设中" placeholder until they are built.
 void registerSalesScreens(ScreenRegistry& registry) {
-    registry.add(ScreenId::ReceiptSettings, [](QWidget* parent, const ScreenContext& c) -> QWidget* {
-        auto* dialog = new ReceiptSettingsDialog(*c.prompter, parent);
-        dialog->readbase();
-        return dialog;
-    });
+    registry.add(ScreenId::Sale, {});
+    registry.add(ScreenId::Recharge, {.right = kRightRecharge});
+    registry.add(ScreenId::PointsHistory, {});
+    registry.add(ScreenId::RechargeHistory, {});
+    registry.add(ScreenId::ConsumptionHistory, {});
+    registry.add(ScreenId::RedemptionHistory, {});
+    registry.add(ScreenId::GiftList, {});
+    registry.add(ScreenId::ProductList, {});
+    registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     auto* dialog = new ReceiptSettingsDialog(*c.prompter, parent);
+                     dialog->readbase();
+                     return dialog;
+                 });
 }
 
 } // namespace vd

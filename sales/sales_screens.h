@@ -4,7 +4,8 @@ namespace vd {
 
 class ScreenRegistry;
 
-// Registers the screens of the sales folder with the shell.
+// Declares the sale, recharge, catalogue and history screens with the rights they need and registers those
+// that are built.
 void registerSalesScreens(ScreenRegistry& registry);
 
 } // namespace vd

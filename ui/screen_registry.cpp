@@ -40,12 +40,27 @@ QWidget* placeholder(const QString& title, QWidget* parent, bool modal) {
 
 } // namespace
 
+void ScreenRegistry::add(ScreenId id, ScreenSpec spec, ScreenMaker maker) {
+    screens_[id] = {spec, std::move(maker)};
+}
+
+ScreenSpec ScreenRegistry::spec(ScreenId id) const {
+    const auto it = screens_.find(id);
+    return it == screens_.end() ? ScreenSpec{} : it->second.spec;
+}
+
+bool ScreenRegistry::allows(ScreenId id, const Rights& rights) const {
+    const Right right = spec(id).right;
+    return right == kNoRight || rights.granted(right);
+}
+
 QWidget* ScreenRegistry::make(ScreenId id, const QString& title, QWidget* parent,
-                              const ScreenContext& context) const {
-    const auto it = makers_.find(id);
-    if (it == makers_.end())
-        return placeholder(title, parent, context.modal);
-    return it->second(parent, context);
+                              ScreenContext context) const {
+    const auto it = screens_.find(id);
+    if (it == screens_.end() || !it->second.maker)
+        return placeholder(title, parent, spec(id).kind == ScreenKind::Dialog);
+    context.mode = it->second.spec.mode;
+    return it->second.maker(parent, context);
 }
 
 } // namespace vd

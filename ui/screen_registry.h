@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/session.h"
+
 #include <QString>
 #include <functional>
 #include <map>
@@ -8,13 +10,13 @@ class QWidget;
 
 namespace vd {
 
-class Prompter;
 class Clock;
 class Database;
-struct Session;
+class DialogService;
+class Prompter;
 
-// Every module screen the shell can open. The shell knows them by id; the
-// feature folders register a maker for theirs.
+// Every module screen the shell can open. The shell knows them by id; each
+// feature folder declares its own (members/member_screens.h, ...).
 enum class ScreenId {
     NewMember,
     MemberList,
@@ -43,6 +45,18 @@ enum class ScreenId {
     Backup,
     TodayReminders,
     UpdateCheck,
+    Count // keep last: the number of screens
+};
+
+// How a screen shows: in the main window (a tab of the member page or a page's
+// fixed panel, wherever the command that opens it says) or as a modal window.
+enum class ScreenKind { Page, Dialog };
+
+// What a feature declares about one of its screens.
+struct ScreenSpec {
+    Right right = kNoRight; // the right a user needs to open it
+    ScreenKind kind = ScreenKind::Page;
+    int mode = 0; // the form mode the screen opens in
 };
 
 // What a screen gets when it is made: the services, who is signed in, and the
@@ -52,24 +66,36 @@ struct ScreenContext {
     Prompter* prompter = nullptr;
     const Clock* clock = nullptr;
     const Session* session = nullptr;
-    int whatdo = 0;     // the form mode the opener sets
-    int pageIndex = 0;  // the sale screen's page: 0 consumption, 1 gift redemption
-    bool modal = false; // opened as a modal window (the maker returns a QDialog)
+    DialogService* dialogs = nullptr;
+    int mode = 0;      // the form mode, from the screen's declaration
+    int pageIndex = 0; // the sale screen's page: 0 consumption, 1 gift redemption
 };
 
-// Makes a screen's widget (a QDialog for modal screens) and runs its set-up.
-// A maker may throw std::exception; the opener shows its text.
+// Makes a screen's widget (a QDialog for a ScreenKind::Dialog) and runs its
+// set-up. A maker may throw; the opener runs it as a user action.
 using ScreenMaker = std::function<QWidget*(QWidget* parent, const ScreenContext& context)>;
 
 class ScreenRegistry {
 public:
-    void add(ScreenId id, ScreenMaker maker) { makers_[id] = std::move(maker); }
-    bool has(ScreenId id) const { return makers_.count(id) != 0; }
-    // The registered screen, or a "功能建设中" placeholder titled `title`.
-    QWidget* make(ScreenId id, const QString& title, QWidget* parent, const ScreenContext& context) const;
+    // Declares a screen; without a maker it is still being built and opens as a
+    // "功能建设中" placeholder of its kind.
+    void add(ScreenId id, ScreenSpec spec, ScreenMaker maker = {});
+
+    bool declared(ScreenId id) const { return screens_.count(id) != 0; }
+    // The declaration; an undeclared screen needs no right and is a page.
+    ScreenSpec spec(ScreenId id) const;
+    // Whether a user with `rights` may open the screen.
+    bool allows(ScreenId id, const Rights& rights) const;
+
+    // The screen made with its declared mode, or the placeholder titled `title`.
+    QWidget* make(ScreenId id, const QString& title, QWidget* parent, ScreenContext context) const;
 
 private:
-    std::map<ScreenId, ScreenMaker> makers_;
+    struct Entry {
+        ScreenSpec spec;
+        ScreenMaker maker;
+    };
+    std::map<ScreenId, Entry> screens_;
 };
 
 } // namespace vd

@@ -21,6 +21,7 @@ struct Rights {
 
 // Rights flags that the program tests, by name.
 enum Right : int {
+    kNoRight = 0,
     kRightClearData = 1,    // 数据库清理权限
     kRightParameters = 2,   // 全局参数设置权限
     kRightRestore = 3,      // 数据库恢复权限
@@ -35,9 +36,9 @@ enum Right : int {
 // Who is signed in: the operator name handed to the transaction screens, the
 // user kind and the rights.
 struct Session {
-    QString pubuser;
+    QString user;
     bool administrator = false;
-    Rights mypub;
+    Rights rights;
 
     QString kindText() const {
         return administrator ? QStringLiteral("系统管理员") : QStringLiteral("普通用户");

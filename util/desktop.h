@@ -6,15 +6,15 @@
 namespace vd {
 
 // The system's temporary folder, with a trailing "/".
-QString GetTempDirectory();
+QString tempFolder();
 
-// Creates the folder `S` + `sub` unless `S` already holds a folder named exactly
-// `sub`. A failure to create is ignored: the caller finds out when it uses the
+// Creates the folder `folder` + `name` unless `folder` already holds a folder named exactly
+// `name`. A failure to create is ignored: the caller finds out when it uses the
 // folder.
-void mycreate(const QString& S, const QString& sub);
+void createSubfolder(const QString& folder, const QString& name);
 
-// Waits `MSecs` milliseconds while the application keeps handling its events
+// Waits `milliseconds` milliseconds while the application keeps handling its events
 // (repaints, clicks, timers). Returns at once for zero or less.
-void Delay(int MSecs);
+void waitWithEvents(int milliseconds);
 
 } // namespace vd

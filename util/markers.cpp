@@ -90,66 +90,60 @@ QString emptyPairs(const QString& text, const QString& before, const QString& af
 
 } // namespace
 
-QString copyab(const QString& Src, const QString& Before, const QString& After) {
-    return joined(stretches(Src, Before, After, Part::WithMarkers), kBlankLine);
+QString copyPairsAsParagraphs(const QString& source, const QString& before, const QString& after) {
+    return joined(stretches(source, before, after, Part::WithMarkers), kBlankLine);
 }
 
-QString copyabnoab(const QString& Src, const QString& Before, const QString& After) {
-    return joined(stretches(Src, Before, After, Part::Between), kBlankLine);
+QString copyInsidesAsParagraphs(const QString& source, const QString& before, const QString& after) {
+    return joined(stretches(source, before, after, Part::Between), kBlankLine);
 }
 
-QString copyabnoab2(const QString& Src, const QString& Before, const QString& After) {
-    return copyonenos1s2(Src, Before, After);
+QString copyPairsAsLines(const QString& source, const QString& before, const QString& after) {
+    return joined(stretches(source, before, after, Part::WithMarkers), kLineBreak);
 }
 
-QString copyalls1tos2(const QString& Src, const QString& Before, const QString& After) {
-    return joined(stretches(Src, Before, After, Part::WithMarkers), kLineBreak);
+QString copyInsidesAsLines(const QString& source, const QString& before, const QString& after) {
+    return joined(stretches(source, before, after, Part::Between), kLineBreak);
 }
 
-QString copyallnos1s2(const QString& Src, const QString& Before, const QString& After) {
-    return joined(stretches(Src, Before, After, Part::Between), kLineBreak);
+QString copyFirstInside(const QString& source, const QString& before, const QString& after) {
+    const Pair pair = findPair(source, before, after, 0);
+    return pair.complete() ? trimmed(source.mid(pair.inner, pair.close - pair.inner)) : QString();
 }
 
-QString copyonenos1s2(const QString& Src, const QString& Before, const QString& After) {
-    const Pair pair = findPair(Src, Before, After, 0);
-    return pair.complete() ? trimmed(Src.mid(pair.inner, pair.close - pair.inner)) : QString();
-}
-
-QString copyalltotd(QStringList& td, const QString& Src, const QString& Before, const QString& After) {
-    if (trimmed(Before) == trimmed(After) || trimmed(Src).isEmpty())
+QString collectPairsAsLines(QStringList& td, const QString& source, const QString& before,
+                            const QString& after) {
+    if (trimmed(before) == trimmed(after) || trimmed(source).isEmpty())
         return QString();
-    const QStringList list = stretches(Src, Before, After, Part::WithMarkers);
+    const QStringList list = stretches(source, before, after, Part::WithMarkers);
     td.append(list);
     return joined(list, kLineBreak);
 }
 
-QString dels1tos2(const QString& Src, const QString& bef, const QString& ed) {
+QString removeStretches(const QString& source, const QString& before, const QString& after) {
     // Each round removes at least two characters and adds one space, so the loop
     // ends. The search starts again at the front: the joining space may complete a
     // new opening marker.
-    QString text = Src;
-    for (Pair pair = findPair(text, bef, ed, 0); pair.complete(); pair = findPair(text, bef, ed, 0))
+    QString text = source;
+    for (Pair pair = findPair(text, before, after, 0); pair.complete();
+         pair = findPair(text, before, after, 0))
         text = trimmed(text.left(pair.open) + u' ' + text.mid(pair.end));
     return trimmed(text);
 }
 
-QString mydels1tos2(const QString& Src, const QString& bef, const QString& ed) {
-    return dels1tos2(Src, bef, ed);
-}
-
-QString delab(const QString& Src, const QString& Before, const QString& After) {
+QString blankPairs(const QString& source, const QString& before, const QString& after) {
     // A text without the opening marker comes back trimmed.
-    return emptyPairs(Src, Before, After, QStringLiteral(" "), Unpaired::KeepRest);
+    return emptyPairs(source, before, after, QStringLiteral(" "), Unpaired::KeepRest);
 }
 
-QString mydelab(const QString& Src, const QString& Before, const QString& After) {
-    return emptyPairs(Src, Before, After, QStringLiteral(" "), Unpaired::SpaceBeforeRest);
+QString blankPairsToEnd(const QString& source, const QString& before, const QString& after) {
+    return emptyPairs(source, before, after, QStringLiteral(" "), Unpaired::SpaceBeforeRest);
 }
 
-QString delabnospace(const QString& Src, const QString& Before, const QString& After) {
-    if (find(Src, Before, 0) < 0)
-        return Src;
-    return emptyPairs(Src, Before, After, QString(), Unpaired::KeepRest);
+QString clearPairs(const QString& source, const QString& before, const QString& after) {
+    if (find(source, before, 0) < 0)
+        return source;
+    return emptyPairs(source, before, after, QString(), Unpaired::KeepRest);
 }
 
 } // namespace vd

@@ -16,51 +16,45 @@ namespace vd {
 
 // Every pair with its markers, each stretch trimmed, joined with "\r\n\r\n", the
 // whole trimmed. The scan stops at an opening marker without a closing marker.
-QString copyab(const QString& Src, const QString& Before, const QString& After);
+QString copyPairsAsParagraphs(const QString& source, const QString& before, const QString& after);
 
-// As copyab with the text strictly between the markers.
-QString copyabnoab(const QString& Src, const QString& Before, const QString& After);
-
-// The first text strictly between an opening marker and its closing marker,
-// trimmed; empty when either marker is missing (copyonenos1s2 under another name).
-QString copyabnoab2(const QString& Src, const QString& Before, const QString& After);
+// As copyPairsAsParagraphs with the text strictly between the markers.
+QString copyInsidesAsParagraphs(const QString& source, const QString& before, const QString& after);
 
 // Every pair with its markers, each trimmed, joined with "\r\n", the whole
 // trimmed; stops at an opening marker without a closing marker; empty when there
 // is no complete pair.
-QString copyalls1tos2(const QString& Src, const QString& Before, const QString& After);
+QString copyPairsAsLines(const QString& source, const QString& before, const QString& after);
 
-// As copyalls1tos2 with the text strictly between the markers.
-QString copyallnos1s2(const QString& Src, const QString& Before, const QString& After);
+// As copyPairsAsLines with the text strictly between the markers.
+QString copyInsidesAsLines(const QString& source, const QString& before, const QString& after);
 
 // The first text strictly between an opening marker and its closing marker,
 // trimmed; empty when either marker is missing.
-QString copyonenos1s2(const QString& Src, const QString& Before, const QString& After);
+QString copyFirstInside(const QString& source, const QString& before, const QString& after);
 
-// As copyalls1tos2, also appending each trimmed stretch to `td`. Returns an empty
-// text and leaves `td` alone when the trimmed markers are equal or `Src` is blank.
-QString copyalltotd(QStringList& td, const QString& Src, const QString& Before, const QString& After);
+// As copyPairsAsLines, also appending each trimmed stretch to `td`. Returns an empty
+// text and leaves `td` alone when the trimmed markers are equal or `source` is blank.
+QString collectPairsAsLines(QStringList& td, const QString& source, const QString& before,
+                            const QString& after);
 
-// Removes each stretch from `bef` through the next `ed`, joining the text in
-// front and the text behind with one space and trimming, as long as `bef` occurs.
+// Removes each stretch from `before` through the next `after`, joining the text in
+// front and the text behind with one space and trimming, as long as `before` occurs.
 // An opening marker without a closing marker stays, with the rest of the text;
 // the result is always trimmed.
-QString dels1tos2(const QString& Src, const QString& bef, const QString& ed);
-
-// Same as dels1tos2.
-QString mydels1tos2(const QString& Src, const QString& bef, const QString& ed);
+QString removeStretches(const QString& source, const QString& before, const QString& after);
 
 // Empties every pair to opening marker, one space, closing marker; the text
 // outside the pairs is kept; the result is trimmed. From an opening marker without
 // a closing marker on, the rest of the text is kept as it is.
-QString delab(const QString& Src, const QString& Before, const QString& After);
+QString blankPairs(const QString& source, const QString& before, const QString& after);
 
-// As delab, but an opening marker without a closing marker becomes the opening
+// As blankPairs, but an opening marker without a closing marker becomes the opening
 // marker, one space and all the rest of the text.
-QString mydelab(const QString& Src, const QString& Before, const QString& After);
+QString blankPairsToEnd(const QString& source, const QString& before, const QString& after);
 
-// As delab with nothing between the markers. A text without the opening marker is
+// As blankPairs with nothing between the markers. A text without the opening marker is
 // returned unchanged, untrimmed.
-QString delabnospace(const QString& Src, const QString& Before, const QString& After);
+QString clearPairs(const QString& source, const QString& before, const QString& after);
 
 } // namespace vd

@@ -27,12 +27,12 @@ QString randomText(QRandomGenerator& generator, int extra) {
 
 } // namespace
 
-bool IsDigit(const QString& S) {
-    if (S.isEmpty() || S.startsWith(u'.') || S.endsWith(u'.'))
+bool isPlainNumber(const QString& number) {
+    if (number.isEmpty() || number.startsWith(u'.') || number.endsWith(u'.'))
         return false;
     qsizetype point = -1;
-    for (qsizetype i = 0; i < S.size(); ++i) {
-        const QChar c = S.at(i);
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number.at(i);
         if (c == u'.') {
             if (point >= 0)
                 return false;
@@ -43,29 +43,29 @@ bool IsDigit(const QString& S) {
     }
     // With a point, two or more zeros in the integer part refuse the text (100.5);
     // a text without a point is not counted (100).
-    return point < 0 || QStringView(S).left(point).count(u'0') < 2;
+    return point < 0 || QStringView(number).left(point).count(u'0') < 2;
 }
 
 // The process-wide generator is seeded once from the system's entropy source, so
 // two calls in the same millisecond still differ.
-QString getmyran() {
-    return getmyran(*QRandomGenerator::global());
+QString randomToken() {
+    return randomToken(*QRandomGenerator::global());
 }
 
-QString getmyran(QRandomGenerator& generator) {
+QString randomToken(QRandomGenerator& generator) {
     return randomText(generator, 7);
 }
 
-QString getmyran5() {
-    return getmyran5(*QRandomGenerator::global());
+QString shortRandomToken() {
+    return shortRandomToken(*QRandomGenerator::global());
 }
 
-QString getmyran5(QRandomGenerator& generator) {
+QString shortRandomToken(QRandomGenerator& generator) {
     return randomText(generator, 4);
 }
 
-QString gettbid(const QString& sr) {
-    const QString text = trimmed(sr);
+QString idAttributeDigits(const QString& source) {
+    const QString text = trimmed(source);
     const qsizetype at = text.indexOf(u"id=");
     if (at < 0)
         return QString();
@@ -76,9 +76,9 @@ QString gettbid(const QString& sr) {
     return rest.left(digits);
 }
 
-QString gettdvalue(const QStringList& ts, const QString& name) {
+QString lineValue(const QStringList& lines, const QString& name) {
     const QString wanted = trimmed(name);
-    for (const QString& line : ts) {
+    for (const QString& line : lines) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0 && QStringView(line).left(eq) == wanted)
             return line.mid(eq + 1);

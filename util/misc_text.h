@@ -13,22 +13,22 @@ namespace vd {
 // empty, not beginning or ending with ".". A number with a point is also refused
 // when its integer part holds two or more "0" characters (100.5 fails, 100 and
 // 10.5 pass).
-bool IsDigit(const QString& S);
+bool isPlainNumber(const QString& number);
 
 // A random text of 2 to 9 characters drawn from a-z and 0-9.
-QString getmyran();
-QString getmyran(QRandomGenerator& generator);
+QString randomToken();
+QString randomToken(QRandomGenerator& generator);
 
 // A random text of 2 to 6 characters drawn from a-z and 0-9.
-QString getmyran5();
-QString getmyran5(QRandomGenerator& generator);
+QString shortRandomToken();
+QString shortRandomToken(QRandomGenerator& generator);
 
-// The leading digits of the trimmed text behind "id=" in the trimmed `sr`
+// The leading digits of the trimmed text behind "id=" in the trimmed `source`
 // ("<td id= 42>" -> "42"); empty when "id=" is absent or no digit follows.
-QString gettbid(const QString& sr);
+QString idAttributeDigits(const QString& source);
 
-// The value of the first "name=value" line of `ts` whose name equals the trimmed
+// The value of the first "name=value" line of `lines` whose name equals the trimmed
 // `name`; empty when there is none.
-QString gettdvalue(const QStringList& ts, const QString& name);
+QString lineValue(const QStringList& lines, const QString& name);
 
 } // namespace vd

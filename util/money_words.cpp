@@ -25,12 +25,12 @@ void collapseZeros(QString& words) {
 
 } // namespace
 
-std::optional<QString> UpperCaseMoney(double Money) {
-    if (!std::isfinite(Money))
+std::optional<QString> amountInCapitals(double value) {
+    if (!std::isfinite(value))
         return std::nullopt;
     // Adding 0.0 turns a negative zero (-0.001 rounded) into zero, which is
     // written as ".00" and not refused.
-    const double fen = roundHalfAway(Money, 2) + 0.0;
+    const double fen = roundHalfAway(value, 2) + 0.0;
     if (fen < 0)
         return std::nullopt;
 

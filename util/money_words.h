@@ -12,6 +12,6 @@ namespace vd {
 // 0 -> empty text. The groups above 亿 run 万, 亿, 万, ... (10^12 -> 壹万亿元).
 // A negative amount (one that rounds below zero), NaN or infinity cannot be written
 // and gives std::nullopt; the caller decides what to show.
-std::optional<QString> UpperCaseMoney(double Money);
+std::optional<QString> amountInCapitals(double value);
 
 } // namespace vd

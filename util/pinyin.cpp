@@ -31,7 +31,7 @@ struct CodeRange {
     int to;
 };
 
-// Two-byte codes (lead * 256 + trail) by initial for mychar. Two boundaries differ
+// Two-byte codes (lead * 256 + trail) by initial for pinyinInitialOf. Two boundaries differ
 // from the zone table: 哦 (50614) counts as O, and X stops at 53640.
 constexpr std::array<CodeRange, 23> kCodeRanges{{
     {'A', 45217, 45252}, {'B', 45253, 45760}, {'C', 45761, 46317}, {'D', 46318, 46825}, {'E', 46826, 47009},
@@ -126,25 +126,25 @@ char zoneInitial(const AnsiUnit& unit) {
 
 } // namespace
 
-QString getcnpy(const QString& CnString) {
+QString pinyinInitials(const QString& text) {
     // One conversion of the whole text, then a walk over its bytes: the search
     // column is rebuilt on every member save and the quick search runs per key.
     QList<AnsiUnit> units;
-    units.reserve(CnString.size());
-    if (!splitUnits(CnString, toAnsi(CnString), units))
-        units = unitsOneByOne(CnString);
+    units.reserve(text.size());
+    if (!splitUnits(text, toAnsi(text), units))
+        units = unitsOneByOne(text);
 
     QString result;
-    result.reserve(CnString.size());
+    result.reserve(text.size());
     qsizetype i = 0;
     for (const AnsiUnit& unit : units) {
-        const qsizetype n = charLength(CnString, i);
+        const qsizetype n = charLength(text, i);
         if (unit.lead < 160 || unit.trail < 160) {
-            const QChar c = CnString.at(i);
+            const QChar c = text.at(i);
             if (n == 1 && c >= u'A' && c <= u'Z')
                 result += QChar(c.unicode() - u'A' + u'a');
             else
-                result += QStringView(CnString).mid(i, n);
+                result += QStringView(text).mid(i, n);
         } else if (const char initial = zoneInitial(unit)) {
             result += QLatin1Char(initial);
         }
@@ -153,11 +153,10 @@ QString getcnpy(const QString& CnString) {
     return result;
 }
 
-char mychar(const QByteArray& zzchar) {
-    if (zzchar.size() < 2)
+char pinyinInitialOf(const QByteArray& bytes) {
+    if (bytes.size() < 2)
         return '\0';
-    const int code =
-        static_cast<unsigned char>(zzchar.at(0)) * 256 + static_cast<unsigned char>(zzchar.at(1));
+    const int code = static_cast<unsigned char>(bytes.at(0)) * 256 + static_cast<unsigned char>(bytes.at(1));
     for (const CodeRange& range : kCodeRanges) {
         if (range.from <= code && code <= range.to)
             return range.letter;
@@ -165,15 +164,15 @@ char mychar(const QByteArray& zzchar) {
     return '\0';
 }
 
-bool matchesInitials(const QByteArray& ss, const QByteArray& StrInd) {
-    const QByteArray name = lowerAscii(ss);
-    const QByteArray typed = lowerAscii(StrInd);
+bool matchesInitials(const QByteArray& nameBytes, const QByteArray& typedBytes) {
+    const QByteArray name = lowerAscii(nameBytes);
+    const QByteArray typed = lowerAscii(typedBytes);
     for (qsizetype k = 0; k < typed.size(); ++k) {
         const char t = typed.at(k);
         if (t == '?')
             continue;
         // A unit cut short by the end of the name has no initial.
-        const char initial = 2 * k + 1 < name.size() ? mychar(name.sliced(2 * k, 2)) : '\0';
+        const char initial = 2 * k + 1 < name.size() ? pinyinInitialOf(name.sliced(2 * k, 2)) : '\0';
         if (initial != '\0' && toUpperAscii(t) == initial)
             continue;
         if (k < name.size() && name.at(k) == t)
@@ -183,12 +182,12 @@ bool matchesInitials(const QByteArray& ss, const QByteArray& StrInd) {
     return true;
 }
 
-QByteArray Dis(const QByteArray& ss, const QByteArray& StrInd) {
-    return matchesInitials(ss, StrInd) ? ss : QByteArray();
+QByteArray keepIfInitialsMatch(const QByteArray& nameBytes, const QByteArray& typedBytes) {
+    return matchesInitials(nameBytes, typedBytes) ? nameBytes : QByteArray();
 }
 
-QString Dis(const QString& ss, const QString& StrInd) {
-    return matchesInitials(toAnsi(ss), toAnsi(StrInd)) ? ss : QString();
+QString keepIfInitialsMatch(const QString& name, const QString& typed) {
+    return matchesInitials(toAnsi(name), toAnsi(typed)) ? name : QString();
 }
 
 } // namespace vd

@@ -14,25 +14,25 @@ namespace vd {
 // with both bytes 160 or more is kept unchanged (also one that code page 936 cannot
 // hold); second-level characters and full-width symbols are dropped.
 // 王小明 -> "wxm", VIP会员 -> "viphy".
-QString getcnpy(const QString& CnString);
+QString pinyinInitials(const QString& text);
 
 // The upper-case pinyin initial of the double-byte character formed by the first
-// two bytes of `zzchar` (code page 936), or '\0' when it has none or `zzchar` is
-// shorter than two bytes. Its ranges differ from getcnpy's in two places: 哦
+// two bytes of `bytes` (code page 936), or '\0' when it has none or `bytes` is
+// shorter than two bytes. Its ranges differ from pinyinInitials() in two places: 哦
 // (0xC5B6) gives 'O' here, and 0xD1A1..0xD1B8 (寻 among them) give none.
-char mychar(const QByteArray& zzchar);
+char pinyinInitialOf(const QByteArray& bytes);
 
-// True when the typed text `StrInd` matches the name `ss` position by position:
+// True when the typed text `typedBytes` matches the name `nameBytes` position by position:
 // "?" matches anything; a letter matches the pinyin initial of the name's k-th
 // double-byte unit or the name's k-th byte (case-insensitive for A-Z). An empty
 // typed text matches every name; a typed text longer than the name does not match.
-bool matchesInitials(const QByteArray& ss, const QByteArray& StrInd);
+bool matchesInitials(const QByteArray& nameBytes, const QByteArray& typedBytes);
 
-// `ss` unchanged when `StrInd` matches it (see matchesInitials), else empty.
-QByteArray Dis(const QByteArray& ss, const QByteArray& StrInd);
+// `nameBytes` unchanged when `typedBytes` matches it (see matchesInitials), else empty.
+QByteArray keepIfInitialsMatch(const QByteArray& nameBytes, const QByteArray& typedBytes);
 
 // Same on Unicode texts, both converted to code page 936 for the comparison; the
-// result is `ss` as passed.
-QString Dis(const QString& ss, const QString& StrInd);
+// result is `name` as passed.
+QString keepIfInitialsMatch(const QString& name, const QString& typed);
 
 } // namespace vd

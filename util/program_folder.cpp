@@ -54,7 +54,7 @@ QString userDataFolder() {
 
 } // namespace
 
-QString getpath() {
+QString programFolder() {
     if (!folderOverride().isEmpty())
         return folderOverride();
     // The reminder library has no say in the matter and shares no state with
@@ -83,7 +83,7 @@ QString resolveProgramFolder(const QStringList& arguments) {
 }
 
 QString programPath(const QString& relative) {
-    return getpath() + relative;
+    return programFolder() + relative;
 }
 
 Installation Installation::find(const QString& executableFolder) {

@@ -18,7 +18,7 @@ namespace vd {
 
 // The program folder, always with a trailing "/": the one set below, else
 // the one the command line and environment choose (resolveProgramFolder).
-QString getpath();
+QString programFolder();
 
 // Overrides the program folder for the rest of the process (tests, --home).
 void setProgramFolder(const QString& folder);

@@ -5,9 +5,11 @@
 #include "app/menu_page.h"
 #include "app/module_host.h"
 #include "app/remindpad_loader.h"
+#include "app/screen_catalog.h"
 #include "app/side_bar.h"
 #include "app/unattended.h"
 #include "data/settings.h"
+#include "members/member_form.h"
 #include "reminders/reminder_file.h"
 #include "shell_fixture.h"
 
@@ -21,23 +23,24 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <map>
 
 namespace vd::test {
 namespace {
 
 Session userWith(std::initializer_list<int> granted) {
     Session s;
-    s.pubuser = QStringLiteral("clerk");
+    s.user = QStringLiteral("clerk");
     for (int flag : granted)
-        s.mypub.d[static_cast<std::size_t>(flag - 1)] = 1;
+        s.rights.d[static_cast<std::size_t>(flag - 1)] = 1;
     return s;
 }
 
 Session administrator() {
     Session s;
-    s.pubuser = QStringLiteral("admin");
+    s.user = QStringLiteral("admin");
     s.administrator = true;
-    s.mypub = Rights::all();
+    s.rights = Rights::all();
     return s;
 }
 
@@ -80,7 +83,7 @@ TEST(Commands, IdsAreTrimmedAndCaseInsensitive) {
 TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
     MainWindow window(services);
     window.setSession(userWith({5}));
-    window.loadleft();
+    window.loadMemberMenu();
     const QString page = leftPage();
     EXPECT_TRUE(page.contains("button2"));
     EXPECT_TRUE(page.contains("button3"));
@@ -88,7 +91,7 @@ TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
         EXPECT_FALSE(page.contains(QLatin1String(gone))) << gone;
 
     window.setSession(administrator());
-    window.loadleft();
+    window.loadMemberMenu();
     EXPECT_TRUE(leftPage().contains("button1"));
 }
 
@@ -100,11 +103,11 @@ TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
     ASSERT_TRUE(settings::InstallationSettings::write(install).ok());
     MainWindow window(services);
     window.setSession(userWith({}));
-    SideBar* mb1 = window.mb1();
-    EXPECT_TRUE(mb1->button(0, 3)->isHidden()); // 数据库清理
-    EXPECT_TRUE(mb1->button(0, 4)->isHidden()); // 全局设置
-    EXPECT_TRUE(mb1->button(1, 0)->isHidden()); // 会员自定义字段设置
-    EXPECT_FALSE(mb1->button(0, 0)->isHidden());
+    SideBar* settingsBar = window.settingsBar();
+    EXPECT_TRUE(settingsBar->button(0, 3)->isHidden()); // 数据库清理
+    EXPECT_TRUE(settingsBar->button(0, 4)->isHidden()); // 全局设置
+    EXPECT_TRUE(settingsBar->button(1, 0)->isHidden()); // 会员自定义字段设置
+    EXPECT_FALSE(settingsBar->button(0, 0)->isHidden());
     QStringList hiddenItems;
     for (QAction* menu : window.menuBar()->actions())
         for (QAction* item : menu->menu()->actions())
@@ -114,15 +117,15 @@ TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
 
     MainWindow full(services);
     full.setSession(administrator());
-    EXPECT_FALSE(full.mb1()->button(0, 3)->isHidden());
+    EXPECT_FALSE(full.settingsBar()->button(0, 3)->isHidden());
 }
 
 TEST_F(MainWindowTest, CraftedLinkWithoutTheRightIsRefused) {
     MainWindow window(services);
     window.setSession(userWith({}));
-    window.dosub1(QStringLiteral("button1"));
+    window.runMemberCommand(QStringLiteral("button1"));
     EXPECT_EQ(prompter.texts(), QStringList{"您没有权限操作本项目哦，如需操作请联系系统管理员"});
-    EXPECT_EQ(window.pcsub()->count(), 1);
+    EXPECT_EQ(window.memberTabs()->count(), 1);
 }
 
 TEST_F(MainWindowTest, TodaysRemindersPopUpOnceAfterTheFirstActivation) {
@@ -131,7 +134,7 @@ TEST_F(MainWindowTest, TodaysRemindersPopUpOnceAfterTheFirstActivation) {
     ASSERT_TRUE(file.add(QStringLiteral("周三例会"), 2, 0, 3, QStringLiteral("三点")).ok);
     MainWindow window(services);
     QStringList shown;
-    window.setModalRunner([&](QDialog& dialog) { shown << dialog.windowTitle(); });
+    dialogs.answer<QDialog>([&](QDialog& dialog) { shown << dialog.windowTitle(); });
     auto* timer = window.findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isActive());
@@ -160,33 +163,75 @@ TEST_F(MainWindowTest, NothingDueStartsNoTimer) {
 TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {
     MainWindow window(services);
     window.setSession(userWith({}));
-    window.dosub1(QStringLiteral("button2"));
-    ASSERT_EQ(window.pcsub()->count(), 2);
-    QWidget* list = window.pcsub()->widget(1);
+    window.runMemberCommand(QStringLiteral("button2"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    QWidget* list = window.memberTabs()->widget(1);
     EXPECT_EQ(list->objectName(), "MyTabSheet_mylistmem");
-    EXPECT_EQ(window.pcsub()->tabText(1), "会员列表");
-    window.pcsub()->setCurrentIndex(0);
-    window.dosub1(QStringLiteral(" BUTTON2"));
-    EXPECT_EQ(window.pcsub()->count(), 2);
-    EXPECT_EQ(window.pcsub()->currentWidget(), list);
+    EXPECT_EQ(window.memberTabs()->tabText(1), "会员列表");
+    window.memberTabs()->setCurrentIndex(0);
+    window.runMemberCommand(QStringLiteral(" BUTTON2"));
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->currentWidget(), list);
 }
 
 TEST_F(MainWindowTest, WelcomeTabNeverCloses) {
     MainWindow window(services);
     window.setSession(administrator());
-    window.dosub1(QStringLiteral("button5"));
-    ASSERT_EQ(window.pcsub()->count(), 2);
-    window.host()->pcsubClose(0);
+    window.runMemberCommand(QStringLiteral("button5"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    window.host()->closeTab(0);
     EXPECT_EQ(prompter.last(), "欢迎页不能关闭哦");
-    EXPECT_EQ(window.pcsub()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->count(), 2);
 
     prompter.no().yes();
-    window.host()->pcsubClose(1);
-    EXPECT_EQ(window.pcsub()->count(), 2);
-    window.host()->pcsubClose(1);
-    EXPECT_EQ(window.pcsub()->count(), 1);
+    window.host()->closeTab(1);
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    window.host()->closeTab(1);
+    EXPECT_EQ(window.memberTabs()->count(), 1);
     EXPECT_EQ(prompter.shown().back().caption, "关闭确认");
     EXPECT_EQ(prompter.last(), "确定要关闭本模块吗?");
+}
+
+TEST(ScreenCatalog, EveryScreenIsDeclaredWithTheRightItNeeds) {
+    ScreenRegistry registry;
+    registerScreens(registry);
+    const std::map<ScreenId, Right> guarded{
+        {ScreenId::NewMember, kRightAddMember}, {ScreenId::Recharge, kRightRecharge},
+        {ScreenId::MemberLevels, kRightLevels}, {ScreenId::FieldExtension, kRightFields},
+        {ScreenId::ClearData, kRightClearData}, {ScreenId::Parameters, kRightParameters},
+        {ScreenId::Backup, kRightRestore},
+    };
+    for (int i = 0; i < int(ScreenId::Count); ++i) {
+        const auto id = static_cast<ScreenId>(i);
+        EXPECT_TRUE(registry.declared(id)) << "screen " << i;
+        const auto it = guarded.find(id);
+        EXPECT_EQ(registry.spec(id).right, it == guarded.end() ? kNoRight : it->second) << "screen " << i;
+    }
+}
+
+TEST_F(MainWindowTest, NewMemberOpensInATabReadyForAdding) {
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.runMemberCommand(QStringLiteral("button1"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    const auto* form = window.memberTabs()->widget(1)->findChild<MemberFormDialog*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->mode(), kAddMember);
+    EXPECT_TRUE(dialogs.opened().isEmpty());
+}
+
+TEST_F(MainWindowTest, DialogScreensOpenModallyFromTheMemberPage) {
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.runMemberCommand(QStringLiteral("button2"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    dialogs.close().close();
+    window.runMemberCommand(QStringLiteral("button4"));
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    // The field extension closes every tab but the welcome tab first.
+    window.runMemberCommand(QStringLiteral("button7"));
+    EXPECT_EQ(window.memberTabs()->count(), 1);
+    EXPECT_EQ(dialogs.opened(), (QStringList{"vd::LevelDialog 会员等级设置", "QDialog 会员信息扩展"}));
 }
 
 // Items that open a vendor address are offered only when the installation sets
@@ -242,14 +287,14 @@ TEST_F(MainWindowTest, VendorItemsAppearOnlyWithTheirAddresses) {
 TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {
     MainWindow window(services);
     window.setSession(userWith({}));
-    window.dosub2(QStringLiteral("button1"));
-    QPointer<QWidget> first = window.panel6()->screen();
+    window.runConsumptionCommand(QStringLiteral("button1"));
+    QPointer<QWidget> first = window.consumptionPanel()->screen();
     ASSERT_TRUE(first);
-    window.dosub2(QStringLiteral("button1"));
+    window.runConsumptionCommand(QStringLiteral("button1"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(first.isNull());
-    EXPECT_NE(window.panel6()->screen(), nullptr);
-    window.dosub2(QStringLiteral("nothing"));
+    EXPECT_NE(window.consumptionPanel()->screen(), nullptr);
+    window.runConsumptionCommand(QStringLiteral("nothing"));
     EXPECT_TRUE(prompter.shown().empty());
 }
 
@@ -258,7 +303,7 @@ TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
     window.setSession(administrator());
     window.resize(1000, 700);
     window.show();
-    window.loadleft();
+    window.loadMemberMenu();
     window.showPage(MainWindow::PageMembers);
     auto* lwb = window.findChild<QTextBrowser*>("lwb");
     ASSERT_NE(lwb, nullptr);
@@ -271,12 +316,12 @@ TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
         return lwb->cursorRect(c).center() + QPoint(3, 0);
     };
     QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员列表")));
-    EXPECT_EQ(window.pcsub()->count(), 2);
-    EXPECT_EQ(window.pcsub()->widget(1)->objectName(), "MyTabSheet_mylistmem");
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->widget(1)->objectName(), "MyTabSheet_mylistmem");
 
     // The first "会员" is the page's plain heading text.
     QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员")));
-    EXPECT_EQ(window.pcsub()->count(), 2);
+    EXPECT_EQ(window.memberTabs()->count(), 2);
     EXPECT_EQ(lwb->contextMenuPolicy(), Qt::NoContextMenu);
 }
 
@@ -295,8 +340,8 @@ protected:
 TEST_F(EmptyProgramFolderTest, FindsItsPagesAndBuildsTheMenusInTheProgramFolder) {
     MainWindow window(services);
     window.setSession(administrator());
-    window.loadleft();
-    window.loadright();
+    window.loadMemberMenu();
+    window.loadConsumptionMenu();
     EXPECT_EQ(prompter.texts(), QStringList());
 
     EXPECT_EQ(sourceOf(window, "wb1"), installedPath(QStringLiteral("wel.htm")));

@@ -13,8 +13,8 @@ struct Tabs {
     Tabs() {
         tabs.addTab(new QWidget, QStringLiteral("欢迎页"));
         for (const char* name : {"A", "B", "C"})
-            host.CreateTabSheet([](QWidget* parent) { return new QWidget(parent); },
-                                QString::fromLatin1(name), QString::fromLatin1(name));
+            host.openTab([](QWidget* parent) { return new QWidget(parent); }, QString::fromLatin1(name),
+                         QString::fromLatin1(name));
     }
     void select(const QString& name) { tabs.setCurrentIndex(indexOf(name)); }
     int indexOf(const QString& name) const {
@@ -46,7 +46,7 @@ TEST(TabClosing, TheCurrentTabStaysCurrentUnlessItIsTheOneClosed) {
         Tabs t;
         t.select(QString::fromLatin1(c.current));
         t.prompter.yes();
-        t.host.pcsubClose(t.indexOf(QString::fromLatin1(c.closed)));
+        t.host.closeTab(t.indexOf(QString::fromLatin1(c.closed)));
         EXPECT_EQ(t.tabs.count(), 3);
         EXPECT_EQ(t.indexOf(QString::fromLatin1(c.closed)), -1);
         EXPECT_EQ(t.current(), QString::fromLatin1(c.after)) << c.current << " closing " << c.closed;

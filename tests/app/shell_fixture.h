@@ -4,6 +4,7 @@
 #include "app/screen_catalog.h"
 #include "data/data_module.h"
 #include "support/program_folder_fixture.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "ui/screen_registry.h"
 #include "util/clock.h"
@@ -12,8 +13,9 @@
 
 namespace vd::test {
 
-// A temporary program folder with a new database, a scripted prompter and a
-// clock standing at a known moment; the shipped pages are the build's.
+// A temporary program folder with a new database, every screen registered, a
+// scripted prompter and dialogs, and a clock standing at a known moment; the
+// shipped pages are the build's.
 class ShellTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
@@ -21,7 +23,7 @@ protected:
         setInstallation({QStringLiteral(VIPDESK_SHIPPED_FILES), {}, true});
         dm = std::make_unique<Database>(DbConfig::sqlite(path(QStringLiteral("syslib"))));
         registerScreens(screens);
-        services = AppServices{dm.get(), &prompter, &clock, &screens};
+        services = AppServices{dm.get(), &prompter, &clock, &screens, &dialogs};
     }
     void TearDown() override {
         dm.reset();
@@ -31,6 +33,7 @@ protected:
 
     std::unique_ptr<Database> dm;
     ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
     ScreenRegistry screens;
     AppServices services;

@@ -53,7 +53,7 @@ TEST_F(SignInTest, TrimmedNameAndPasswordSignIn) {
     const auto out =
         SignIn(*dm).attempt(QStringLiteral("  admin "), QStringLiteral(" s3cret\t"), false, false);
     ASSERT_TRUE(out.ok) << out.message.toStdString();
-    EXPECT_EQ(out.session.pubuser, "admin");
+    EXPECT_EQ(out.session.user, "admin");
     EXPECT_TRUE(out.session.administrator);
     EXPECT_EQ(out.session.kindText(), "系统管理员");
 }
@@ -64,7 +64,7 @@ TEST_F(SignInTest, AdministratorWithNoFlagsGetsEveryRight) {
     const auto out = SignIn(*dm).attempt("boss", "pw", false, false);
     ASSERT_TRUE(out.ok);
     for (int flag = 1; flag <= 20; ++flag)
-        EXPECT_TRUE(out.session.mypub.granted(flag)) << flag;
+        EXPECT_TRUE(out.session.rights.granted(flag)) << flag;
 }
 
 TEST_F(SignInTest, OrdinaryUserGetsItsOwnFlags) {
@@ -73,9 +73,9 @@ TEST_F(SignInTest, OrdinaryUserGetsItsOwnFlags) {
     ASSERT_TRUE(out.ok);
     EXPECT_FALSE(out.session.administrator);
     EXPECT_EQ(out.session.kindText(), "普通用户");
-    EXPECT_TRUE(out.session.mypub.granted(5));
-    EXPECT_TRUE(out.session.mypub.granted(7));
-    EXPECT_FALSE(out.session.mypub.granted(6));
+    EXPECT_TRUE(out.session.rights.granted(5));
+    EXPECT_TRUE(out.session.rights.granted(7));
+    EXPECT_FALSE(out.session.rights.granted(6));
 }
 
 TEST_F(SignInTest, OldDesPasswordIsAcceptedOnceAndReplacedByAHash) {
@@ -125,9 +125,9 @@ TEST_F(SignInTest, WindowFillsAndTicksForARememberedUserAndEmptiesForAnUnknownOn
     EXPECT_FALSE(ufe2->text().isEmpty());
     EXPECT_NE(ufe2->text(), "s3cret");
     EXPECT_TRUE(rz->isChecked());
-    window.Image7Click();
+    window.signIn();
     EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_EQ(window.session().pubuser, "admin");
+    EXPECT_EQ(window.session().user, "admin");
 
     SignInWindow again(*dm, prompter);
     auto* name = again.findChild<QComboBox*>("ufe1");
@@ -142,7 +142,7 @@ TEST_F(SignInTest, WindowShowsTheRefusal) {
     SignInWindow window(*dm, prompter);
     window.findChild<QComboBox*>("ufe1")->setEditText("admin");
     window.findChild<QLineEdit*>("ufe2")->setText("nope");
-    window.Image7Click();
+    window.signIn();
     EXPECT_EQ(prompter.texts(), QStringList{"密码错误，请重新输入"});
     EXPECT_NE(window.result(), QDialog::Accepted);
 }

@@ -28,8 +28,8 @@ TEST_P(DataModuleTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
             expectedMain << QString::fromLatin1(table.name);
     }
     expectedMain.sort();
-    EXPECT_EQ(dm->gettable(), expectedMain);
-    EXPECT_EQ(dm->gettable(QStringLiteral("   ")), expectedMain);
+    EXPECT_EQ(dm->tablesInFile(), expectedMain);
+    EXPECT_EQ(dm->tablesInFile(QStringLiteral("   ")), expectedMain);
     EXPECT_EQ(dm->tables(Db::Pic), (QStringList{QStringLiteral("mempic"), QStringLiteral("spic")}));
     EXPECT_TRUE(dm->columns(QStringLiteral("nosuchtable")).isEmpty());
     EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
@@ -92,7 +92,7 @@ VD_ON_BOTH_BACKENDS(MigrationTest);
 
 TEST_P(MigrationTest, EachStepRunsOnceAndKeepsRows) {
     EXPECT_EQ(schema::version(*dm, Db::Main), 0);
-    EXPECT_TRUE(dm->gettable().isEmpty());
+    EXPECT_TRUE(dm->tablesInFile().isEmpty());
     schema::upgradeTo(*dm, Db::Main, 1);
     EXPECT_EQ(schema::version(*dm, Db::Main), 1);
     EXPECT_FALSE(dm->columns(QStringLiteral("admin")).contains(QStringLiteral("token")));
@@ -312,10 +312,10 @@ protected:
 TEST_F(SqliteFilesTest, MissingFilesAreCreatedAndListedByPath) {
     EXPECT_TRUE(QFile::exists(config().mainFile));
     EXPECT_TRUE(QFile::exists(config().picFile));
-    EXPECT_EQ(dm->gettable(config().picFile),
+    EXPECT_EQ(dm->tablesInFile(config().picFile),
               (QStringList{QStringLiteral("mempic"), QStringLiteral("spic")}));
-    EXPECT_EQ(dm->gettable(config().mainFile), dm->gettable());
-    EXPECT_THROW(dm->gettable(folder() + QStringLiteral("/missing.db")), DbError);
+    EXPECT_EQ(dm->tablesInFile(config().mainFile), dm->tablesInFile());
+    EXPECT_THROW(dm->tablesInFile(folder() + QStringLiteral("/missing.db")), DbError);
 }
 
 TEST_F(SqliteFilesTest, WritesAreDurableAndReadersDoNotWaitForTheWriter) {

@@ -54,7 +54,7 @@ TEST_P(DemoDataTest, HistoryAgreesWithBalancesPointsAndStock) {
         EXPECT_NEAR(m.num("paycount"), spent.value(card), 0.005);
         EXPECT_NEAR(m.num("jifen"), points.value(card), 0.005);
         EXPECT_GE(m.num("jifen"), 0.0);
-        EXPECT_EQ(m.text("py"), getcnpy(m.text("name")));
+        EXPECT_EQ(m.text("py"), pinyinInitials(m.text("name")));
         EXPECT_TRUE(m.text("tuiper").isEmpty() || m.text("tuiper") < card);
     }
 

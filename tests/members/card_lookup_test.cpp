@@ -5,6 +5,7 @@
 
 #include "data/db_fixture.h"
 #include "member_rows.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
 
@@ -17,8 +18,8 @@
 namespace vd::test {
 namespace {
 
-Row rowOf(const QVariantMap& values) {
-    return Row(std::make_shared<const RowColumns>(values.keys()), values.values());
+Member memberOf(const QVariantMap& values) {
+    return Member::fromRow(Row(std::make_shared<const RowColumns>(values.keys()), values.values()));
 }
 
 QString shown(const QWidget& block, const char* field) {
@@ -36,7 +37,7 @@ class SummaryBlock : public ::testing::TestWithParam<Shown> {};
 
 TEST_P(SummaryBlock, ShowsTheValueAsTheOperatorReadsIt) {
     MemberSummaryBlock block;
-    block.showMember(rowOf(GetParam().member));
+    block.showMember(memberOf(GetParam().member));
     EXPECT_EQ(shown(block, GetParam().field), QString::fromUtf8(GetParam().text));
 }
 
@@ -59,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SummaryBlockState, UnreadableExpiryKeepsThePreviousTextAndResetEmpties) {
     MemberSummaryBlock block;
     EXPECT_EQ(shown(block, "yuer"), " 0");
-    block.showMember(rowOf({{"cardnum", "1"}, {"isen", 1}, {"outdate", "2030-03-01 00:00:00"}}));
-    block.showMember(rowOf({{"cardnum", "2"}, {"isen", 1}, {"outdate", "not a date"}}));
+    block.showMember(memberOf({{"cardnum", "1"}, {"isen", 1}, {"outdate", "2030-03-01 00:00:00"}}));
+    block.showMember(memberOf({{"cardnum", "2"}, {"isen", 1}, {"outdate", "not a date"}}));
     EXPECT_EQ(shown(block, "cardnum"), "2");
     EXPECT_EQ(shown(block, "outdate"), "2030-03-01");
 
@@ -86,9 +87,9 @@ protected:
                    {"day", 15},
                    {"isen", 1},
                    {"outdate", QDate(2030, 3, 1)}});
-        panel = std::make_unique<CardLookupPanel>(*dm, prompter);
+        panel = std::make_unique<CardLookupPanel>(*dm, prompter, dialogs);
         QObject::connect(panel.get(), &CardLookupPanel::memberFound, panel.get(),
-                         [this](const Row& member) { found << member.text("cardnum"); });
+                         [this](const Member& member) { found << member.cardnum; });
         QObject::connect(panel.get(), &CardLookupPanel::lookupFailed, panel.get(),
                          [this](const QString& card) { failed << card; });
     }
@@ -96,6 +97,7 @@ protected:
     void clickFind() const { panel->findChild<QAbstractButton*>("sb1")->click(); }
 
     ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
     std::unique_ptr<CardLookupPanel> panel;
     QStringList found;
     QStringList failed;
@@ -142,6 +144,42 @@ TEST_P(CardLookupPanelTest, UnknownCardKeepsTheLastMember) {
     EXPECT_EQ(shown(*panel->summary(), "yuer"), " 0");
 }
 
+using MemberRecord = DbTest;
+VD_ON_BOTH_BACKENDS(MemberRecord);
+
+TEST_P(MemberRecord, ReadsTheFirstMemberOfATrimmedCardWithTypedValues) {
+    const qint64 first = addMember(*dm, "2002",
+                                   {{"name", "李四"},
+                                    {"memdeji", "金卡会员"},
+                                    {"month", 12},
+                                    {"day", 31},
+                                    {"isen", 1},
+                                    {"outdate", QDate(2031, 1, 2)},
+                                    {"regdate", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+                                    {"statu", 2},
+                                    {"yuer", 1234.5},
+                                    {"jifen", 7.0},
+                                    {"tuiper", "1001"}});
+    addMember(*dm, "2002", {{"name", "重复"}});
+    EXPECT_FALSE(findMember(*dm, "200").has_value());
+
+    const auto m = findMember(*dm, " 2002\t");
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->id, first);
+    EXPECT_EQ(m->name, "李四");
+    EXPECT_EQ(m->memdeji, "金卡会员");
+    EXPECT_EQ(std::pair(m->month, m->day), std::pair(12, 31));
+    EXPECT_TRUE(m->hasExpiryDate());
+    EXPECT_EQ(m->outdate, QDate(2031, 1, 2));
+    EXPECT_EQ(m->regdate, QDate(2024, 2, 29));
+    EXPECT_EQ(m->statu, 2);
+    EXPECT_EQ(m->yuer, 1234.5);
+    EXPECT_EQ(m->jifen, 7.0);
+    EXPECT_EQ(m->paycount, 0.0); // empty reads 0
+    EXPECT_EQ(m->tuiper, "1001");
+    EXPECT_EQ(m->columns.text("name"), "李四");
+}
+
 class CardLookupPlan : public DbFixture {
 protected:
     void SetUp() override { open(Backend::Sqlite); }
@@ -175,7 +213,7 @@ TEST_P(CardStatus, DecidesWhetherTheCardMayBeUsed) {
     const Usability& u = std::get<1>(GetParam());
     if (!u.member.isEmpty())
         addMember(*dm, "C1", u.member);
-    EXPECT_EQ(getstatus(*dm, clock, " C1 "), u.usable);
+    EXPECT_EQ(isCardUsable(*dm, clock, " C1 "), u.usable);
 }
 
 const QDateTime yesterday(QDate(2024, 6, 14), QTime(23, 59));

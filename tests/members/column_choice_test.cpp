@@ -20,7 +20,7 @@ class ColumnChoiceTest : public MemberDbTest {
 protected:
     ColumnChoice loaded(ColumnDialogKind kind) {
         ColumnChoice choice(kind);
-        choice.readenfield(*dm);
+        choice.loadItems(*dm);
         return choice;
     }
 };
@@ -104,7 +104,7 @@ protected:
 TEST_P(ColumnMoves, FixedLeadingItemsStayInPlace) {
     const MoveCase c = GetParam();
     ColumnChoice choice(c.kind);
-    choice.readenfield(*dm);
+    choice.loadItems(*dm);
     choice.add(c.kind == ColumnDialogKind::History ? QStringLiteral("buytime,消费时间")
                                                    : QStringLiteral("tel,手机"));
     if (c.kind != ColumnDialogKind::History)

@@ -76,7 +76,7 @@ TEST_P(FieldDictionaryTest, DropDownListsTakeTheirChoicesFromTheirValueTable) {
     addCombo(QStringLiteral("uevil"), QStringLiteral("colors; DROP TABLE member"));
 
     const ComboSources sources = ComboSources::read(*dm);
-    const QStringList tables = dm->gettable();
+    const QStringList tables = dm->tablesInFile();
     EXPECT_TRUE(sources.has(QStringLiteral("UCOLOR")));
     EXPECT_FALSE(sources.has(QStringLiteral("uzone")));
     EXPECT_EQ(sources.tableFor(QStringLiteral("ucolor")), "colors"); // the first row counts
@@ -87,7 +87,7 @@ TEST_P(FieldDictionaryTest, DropDownListsTakeTheirChoicesFromTheirValueTable) {
               (QStringList{QStringLiteral("圆"), QStringLiteral("方")}));
     EXPECT_TRUE(comboValues(*dm, sources.tableFor(QStringLiteral("umissing")), tables).isEmpty());
     EXPECT_TRUE(comboValues(*dm, sources.tableFor(QStringLiteral("uevil")), tables).isEmpty());
-    EXPECT_TRUE(dm->gettable().contains(QStringLiteral("member")));
+    EXPECT_TRUE(dm->tablesInFile().contains(QStringLiteral("member")));
 }
 
 } // namespace

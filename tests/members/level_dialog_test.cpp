@@ -20,8 +20,8 @@ protected:
         setLevels(*dm, {{"普通", 0}, {"VIP", 1000}});
         addMember(*dm, "1", {{"memdeji", "VIP"}});
         dialog = std::make_unique<vd::LevelDialog>(*dm, prompter);
-        dialog->myini();
-        dialog->listall();
+        dialog->startNewLevel();
+        dialog->reloadLevels();
     }
 
     template <typename T> T* child(const QString& name) const {
@@ -80,8 +80,8 @@ TEST_F(LevelDialogTest, AddsALevelThatDiffersOnlyInCaseAndStartsAfresh) {
     EXPECT_EQ(gridNames(), QStringList({"普通", "VIP", "vip"}));
     EXPECT_EQ(child<QTableWidget>("ag1")->item(2, 0)->text(), "3");
     EXPECT_EQ(child<QTableWidget>("ag1")->item(2, 4)->text(), "0.88");
-    EXPECT_DOUBLE_EQ(getdiscount(*dm, "vip"), 0.88);
-    EXPECT_EQ(getjibie(*dm, 3000), "vip");
+    EXPECT_DOUBLE_EQ(levelDiscount(*dm, "vip"), 0.88);
+    EXPECT_EQ(levelForPoints(*dm, 3000), "vip");
     // The editor is ready for the next level.
     EXPECT_EQ(child<QLineEdit>("Edit1")->text(), "");
     EXPECT_EQ(child<QDoubleSpinBox>("re2")->value(), 10);
@@ -110,7 +110,7 @@ TEST_F(LevelDialogTest, RenameWithSb1MovesTheMembersAndHidesTheButton) {
 
 TEST_F(LevelDialogTest, BlankRowCannotBeChangedOrDeleted) {
     setLevels(*dm, {});
-    dialog->listall();
+    dialog->reloadLevels();
     EXPECT_EQ(gridNames(), QStringList({""}));
     selectRow(0);
     click("ToolButton3");

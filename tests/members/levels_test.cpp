@@ -29,7 +29,7 @@ TEST_P(LevelLookup, PointsGiveTheHighestLevelReached) {
     };
     for (const Case& c : cases) {
         setLevels(*dm, c.levels);
-        EXPECT_EQ(getjibie(*dm, c.points), c.expected) << c.points;
+        EXPECT_EQ(levelForPoints(*dm, c.points), c.expected) << c.points;
     }
 }
 
@@ -54,15 +54,15 @@ TEST_P(LevelLookup, DiscountAndRatioOfALevel) {
         dm->exec("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES (?, 0, ?, ?)", {c.name, c.n2, c.n3});
 
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(getbili(*dm, c.name), c.ratio) << c.name.toStdString();
-        EXPECT_DOUBLE_EQ(getdiscount(*dm, c.name), c.discount) << c.name.toStdString();
+        EXPECT_DOUBLE_EQ(moneyPerPoint(*dm, c.name), c.ratio) << c.name.toStdString();
+        EXPECT_DOUBLE_EQ(levelDiscount(*dm, c.name), c.discount) << c.name.toStdString();
     }
-    EXPECT_DOUBLE_EQ(getdiscount(*dm, " 银卡 "), 0.95);
-    EXPECT_DOUBLE_EQ(getbili(*dm, " 银卡 "), 8);
-    EXPECT_DOUBLE_EQ(getdiscount(*dm, "铜卡"), 1);
-    EXPECT_DOUBLE_EQ(getbili(*dm, "铜卡"), 1);
-    EXPECT_DOUBLE_EQ(getdiscount(*dm, ""), 1);
-    EXPECT_DOUBLE_EQ(getbili(*dm, ""), 1);
+    EXPECT_DOUBLE_EQ(levelDiscount(*dm, " 银卡 "), 0.95);
+    EXPECT_DOUBLE_EQ(moneyPerPoint(*dm, " 银卡 "), 8);
+    EXPECT_DOUBLE_EQ(levelDiscount(*dm, "铜卡"), 1);
+    EXPECT_DOUBLE_EQ(moneyPerPoint(*dm, "铜卡"), 1);
+    EXPECT_DOUBLE_EQ(levelDiscount(*dm, ""), 1);
+    EXPECT_DOUBLE_EQ(moneyPerPoint(*dm, ""), 1);
 }
 
 TEST_P(LevelLookup, NamesInStoredOrder) {
@@ -81,7 +81,7 @@ protected:
         addMember(*dm, "2", {{"memdeji", "普通"}});
         addMember(*dm, "3", {{"memdeji", "银卡"}});
         editor = std::make_unique<LevelEditor>(*dm);
-        editor->listall();
+        editor->reloadLevels();
         ASSERT_TRUE(editor->selectForChange(1, input).passed);
     }
 
@@ -100,7 +100,7 @@ TEST_P(LevelRename, MovesOnlyThatLevelsMembers) {
     EXPECT_EQ(outcome.message, "修改完毕");
 
     EXPECT_EQ(levelNames(*dm), QStringList({"普通", "白金卡"}));
-    EXPECT_DOUBLE_EQ(getdiscount(*dm, "白金卡"), 0.8);
+    EXPECT_DOUBLE_EQ(levelDiscount(*dm, "白金卡"), 0.8);
     EXPECT_EQ(memberLevel(*dm, "1"), "白金卡");
     EXPECT_EQ(memberLevel(*dm, "2"), "普通");
     EXPECT_EQ(memberLevel(*dm, "3"), "白金卡");
@@ -108,13 +108,13 @@ TEST_P(LevelRename, MovesOnlyThatLevelsMembers) {
     // The editor still remembers the old name: a second save finds nothing to change.
     input.n3 = 0.7;
     EXPECT_EQ(editor->save(input).message, "无法修改，数据库中找不到原记录");
-    EXPECT_DOUBLE_EQ(getdiscount(*dm, "白金卡"), 0.8);
+    EXPECT_DOUBLE_EQ(levelDiscount(*dm, "白金卡"), 0.8);
 }
 
 TEST_P(LevelRename, KeepingTheNameChangesTheNumbers) {
     input.n2 = 5;
     EXPECT_EQ(editor->save(input).message, "修改完毕");
-    EXPECT_DOUBLE_EQ(getbili(*dm, "银卡"), 5);
+    EXPECT_DOUBLE_EQ(moneyPerPoint(*dm, "银卡"), 5);
     EXPECT_EQ(memberLevel(*dm, "1"), "银卡");
 }
 
@@ -144,7 +144,7 @@ protected:
 
 TEST_F(LevelChecks, RefusesNumbersASaleCannotUse) {
     LevelEditor editor(*dm);
-    editor.listall();
+    editor.reloadLevels();
     const QStringList before = levelNames(*dm);
     const auto refusal = [&](LevelInput input) { return editor.save(input).message; };
     EXPECT_EQ(refusal({" ", 0, 10, 1}), "会员等级不能为空");

@@ -21,7 +21,7 @@ protected:
         DbFixture::TearDown();
     }
 
-    QString path(const QString& relative) const { return getpath() + relative; }
+    QString path(const QString& relative) const { return programFolder() + relative; }
 
     void addMember(const QString& card, const QString& name, const QString& tel = {},
                    const QString& level = QStringLiteral("普通会员"), int statu = 0) {

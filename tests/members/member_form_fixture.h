@@ -30,7 +30,7 @@ protected:
 
     // Writes a settings file below the program folder.
     void writeFile(const QString& relative, const QByteArray& content) {
-        QFile file(vd::getpath() + relative);
+        QFile file(vd::programFolder() + relative);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
     }

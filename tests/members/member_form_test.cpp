@@ -2,10 +2,12 @@
 
 #include "data/settings.h"
 #include "member_form_fixture.h"
-#include "members/amount_edit.h"
 #include "members/extension_panel.h"
-#include "members/link_label.h"
+#include "members/member_picker.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
+#include "ui/amount_edit.h"
+#include "ui/link_label.h"
 #include "util/clock.h"
 #include "util/des_cipher.h"
 
@@ -18,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 
 namespace vd::test {
@@ -33,12 +34,9 @@ protected:
     void SetUp() override { openMembers(Backend::Sqlite); }
 
     std::unique_ptr<MemberFormDialog> openForm(int mode) {
-        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock);
-        MemberFormLinks links = standardMemberFormLinks(*dm, prompter);
-        links.pickMember = [this](QWidget*) { return picked; };
-        form->setLinks(links);
-        form->setWhatdo(mode);
-        form->myiniform();
+        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
+        form->setMode(mode);
+        form->prepare();
         return form;
     }
 
@@ -73,14 +71,14 @@ protected:
 
     ScriptedPrompter prompter;
     FixedClock clock{kNow};
-    std::optional<QString> picked;
+    ScriptedDialogs dialogs;
 };
 
 TEST_F(MemberFormTest, AddingAnExistingCardIsRefusedAndWritesNothing) {
     addMember(QStringLiteral("1001"), QStringLiteral("张三"));
     auto form = openForm(kAddMember);
     typeMember(*form, QStringLiteral(" 1001 "), QStringLiteral("李四"));
-    form->ToolButton2Click();
+    form->save();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("该会员卡号已存在，无法添加")});
     EXPECT_EQ(count(QStringLiteral("member")), 1);
     EXPECT_EQ(member(QStringLiteral("1001"))->text(QStringLiteral("name")), "张三");
@@ -89,9 +87,9 @@ TEST_F(MemberFormTest, AddingAnExistingCardIsRefusedAndWritesNothing) {
 TEST_F(MemberFormTest, RequiredFieldsAreAskedForInOrder) {
     auto form = openForm(kAddMember);
     form->show();
-    form->ToolButton2Click();
+    form->save();
     edit(*form, "Edit1")->setText(QStringLiteral("1001"));
-    form->ToolButton2Click();
+    form->save();
     EXPECT_EQ(prompter.texts(),
               (QStringList{QStringLiteral("请您输入会员卡号"), QStringLiteral("请您输入会员姓名")}));
     EXPECT_EQ(form->focusWidget(), edit(*form, "Edit2"));
@@ -116,7 +114,7 @@ TEST_P(EmptyPasswordTest, AnEmptyCardPasswordDependsOnPassempty) {
     auto form = openForm(kAddMember);
     typeMember(*form, QStringLiteral("1001"), QStringLiteral("张三"));
     edit(*form, "Edit4")->setText(QStringLiteral("   "));
-    form->ToolButton2Click();
+    form->save();
     if (GetParam().accepted) {
         EXPECT_EQ(prompter.texts(), QStringList{kAdded});
         EXPECT_EQ(member(QStringLiteral("1001"))->text(QStringLiteral("pass")), "");
@@ -152,7 +150,7 @@ TEST_P(NumberFieldTest, NumberFieldsTakeOnlyNumbers) {
     auto form = openForm(kAddMember);
     typeMember(*form, QStringLiteral("1001"), QStringLiteral("张三"));
     field<QLineEdit>(*form, "ulimit")->setText(QString::fromUtf8(GetParam().typed));
-    form->ToolButton2Click();
+    form->save();
     if (const auto stored = GetParam().stored) {
         EXPECT_EQ(prompter.texts(), QStringList{kAdded});
         EXPECT_EQ(member(QStringLiteral("1001"))->num(QStringLiteral("ulimit")), *stored);
@@ -179,10 +177,11 @@ TEST_F(MemberFormTest, ANewMemberCreditsItsReferrerAndTheTabIsReadyForTheNext) {
                      [&added](const QString& card) { added = card == QLatin1String("1002"); });
     typeMember(*form, QStringLiteral("1002"), QStringLiteral("  王小明 "));
     child<QComboBox>(*form, QStringLiteral("cb2"))->setCurrentText(QStringLiteral("女"));
-    picked = QStringLiteral(" R1 ");
-    form->findLinkClick();
+    dialogs.answer<MemberPickerDialog>(
+        [](MemberPickerDialog& picker) { picker.pick(QStringLiteral(" R1 ")); });
+    form->findReferrer();
     EXPECT_EQ(edit(*form, "Edit5")->text(), "R1");
-    form->ToolButton2Click();
+    form->save();
 
     ASSERT_EQ(prompter.texts(), QStringList{kAdded});
     EXPECT_EQ(prompter.shown().front().caption, "信息提示");
@@ -217,23 +216,23 @@ TEST_F(MemberFormTest, PhotosAreLoadedFromJpegFilesAndKeptOnePerCard) {
     {
         auto form = openForm(kAddMember);
         prompter.cancel();
-        form->ToolButton3Click();
+        form->choosePhoto();
         EXPECT_FALSE(form->photo());
         prompter.answer(red);
-        form->ToolButton3Click();
+        form->choosePhoto();
         ASSERT_TRUE(form->photo());
         typeMember(*form, QStringLiteral("1001"), QStringLiteral("张三"));
-        form->ToolButton2Click();
+        form->save();
     }
     for (const QString& path : {blue, QString()}) {
         auto form = openForm(kChangeMember);
-        ASSERT_TRUE(form->readdate(QStringLiteral("1001")));
+        ASSERT_TRUE(form->loadMember(QStringLiteral("1001")));
         ASSERT_TRUE(form->photo()); // the stored photo is shown
         if (!path.isEmpty()) {
             prompter.answer(path);
-            form->ToolButton3Click();
+            form->choosePhoto();
         }
-        form->ToolButton2Click();
+        form->save();
     }
     EXPECT_EQ(prompter.shown().at(0).kind, ScriptedPrompter::Kind::OpenFile);
     EXPECT_EQ(prompter.texts().filter(QStringLiteral("完毕")), (QStringList{kAdded, kChanged, kChanged}));
@@ -248,7 +247,7 @@ TEST_F(MemberFormTest, AFileThatIsNoImageLeavesThePhotoBoxEmpty) {
     writeFile(QStringLiteral("fake.jpg"), "not an image");
     auto form = openForm(kAddMember);
     prompter.answer(path);
-    form->ToolButton3Click();
+    form->choosePhoto();
     EXPECT_FALSE(form->photo());
     EXPECT_EQ(prompter.last(), "无法读取该相片文件");
 }
@@ -328,7 +327,7 @@ TEST_F(ExtensionFormTest, ExtensionFieldsOfEachTypeAreSavedAndReadBack) {
     EXPECT_EQ(box->labels().at(plain - box->fields().begin())->text(), ": ");
     plainEdit->setText(QStringLiteral("不保存"));
     typeMember(*form, QStringLiteral("1001"), QStringLiteral("张三"));
-    form->ToolButton2Click();
+    form->save();
     ASSERT_EQ(prompter.texts(), QStringList{kAdded});
 
     const auto row = member(QStringLiteral("1001"));
@@ -340,7 +339,7 @@ TEST_F(ExtensionFormTest, ExtensionFieldsOfEachTypeAreSavedAndReadBack) {
     EXPECT_TRUE(row->isNull(QStringLiteral("uplain")));
 
     auto shown = openForm(kChangeMember);
-    ASSERT_TRUE(shown->readdate(QStringLiteral("1001")));
+    ASSERT_TRUE(shown->loadMember(QStringLiteral("1001")));
     EXPECT_EQ(field<QLineEdit>(*shown, "uzone")->text(), "东区一二三四");
     EXPECT_EQ(field<QComboBox>(*shown, "ucolor")->currentText(), "天蓝色");
     EXPECT_EQ(field<QLineEdit>(*shown, "uamount")->text(), "1234.75");
@@ -353,7 +352,7 @@ TEST_F(ExtensionFormTest, AStoredTextLongerThanItsFieldIsShownWhole) {
     dm->exec(QStringLiteral("UPDATE member SET uzone = ? WHERE cardnum = ?"),
              {QStringLiteral("一二三四五六七八"), QStringLiteral("1001")});
     auto form = openForm(kChangeMember);
-    ASSERT_TRUE(form->readdate(QStringLiteral("1001")));
+    ASSERT_TRUE(form->loadMember(QStringLiteral("1001")));
     EXPECT_EQ(field<QLineEdit>(*form, "uzone")->text(), "一二三四五六七八");
 }
 
@@ -420,9 +419,9 @@ TEST_F(ExtensionFormTest, NoControlOverlapsAnotherAndNoCaptionIsCut) {
 TEST_F(MemberFormTest, WithoutExtensionColumnsTheTabIsEmpty) {
     auto form = openForm(kAddMember);
     EXPECT_TRUE(panel(*form)->controls().empty());
-    EXPECT_TRUE(form->mytt().empty());
+    EXPECT_TRUE(form->fields().empty());
     typeMember(*form, QStringLiteral("1001"), QStringLiteral("张三"));
-    form->ToolButton2Click();
+    form->save();
     EXPECT_EQ(prompter.texts(), QStringList{kAdded});
 }
 
@@ -460,7 +459,7 @@ TEST_F(StoredMemberTest, ChangeModeShowsTheMemberKeepsItsCardNumberAndUpdatesThe
     bool changed = false;
     QObject::connect(form.get(), &MemberFormDialog::memberChanged, form.get(),
                      [&changed](const QString& card) { changed = card == QLatin1String("1001"); });
-    ASSERT_TRUE(form->readdate(QStringLiteral(" 1001 ")));
+    ASSERT_TRUE(form->loadMember(QStringLiteral(" 1001 ")));
 
     auto* card = edit(*form, "Edit1");
     EXPECT_EQ(card->text(), "1001");
@@ -484,7 +483,7 @@ TEST_F(StoredMemberTest, ChangeModeShowsTheMemberKeepsItsCardNumberAndUpdatesThe
 
     edit(*form, "Edit2")->setText(QStringLiteral("张三丰"));
     child<QComboBox>(*form, QStringLiteral("ComboBox5"))->setCurrentIndex(0);
-    form->ToolButton2Click();
+    form->save();
     EXPECT_EQ(prompter.texts(), QStringList{kChanged});
     EXPECT_EQ(form->result(), QDialog::Accepted);
     EXPECT_TRUE(changed);
@@ -522,7 +521,7 @@ class ViewModeTest : public StoredMemberTest, public ::testing::WithParamInterfa
 TEST_P(ViewModeTest, ViewModesShowTheMemberReadOnlyAndRefuseToSave) {
     addField(QStringLiteral("uzone"), QStringLiteral("所在区域"), QStringLiteral("C"), 6);
     auto form = openForm(GetParam().mode);
-    ASSERT_TRUE(form->readdate(QStringLiteral("1001")));
+    ASSERT_TRUE(form->loadMember(QStringLiteral("1001")));
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8(GetParam().title));
     EXPECT_EQ(edit(*form, "Edit2")->text(), "张三");
     for (const char* name : {"Edit2", "Edit3", "Edit4", "Edit5", "Edit6"})
@@ -535,7 +534,7 @@ TEST_P(ViewModeTest, ViewModesShowTheMemberReadOnlyAndRefuseToSave) {
     EXPECT_TRUE(field<QLineEdit>(*form, "uzone")->isReadOnly());
     EXPECT_FALSE(child<QToolButton>(*form, QStringLiteral("ToolButton3"))->isEnabled());
 
-    form->ToolButton2Click();
+    form->save();
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(GetParam().refusal)});
     EXPECT_EQ(member(QStringLiteral("1001"))->integer(QStringLiteral("serisel")), 9);
 }
@@ -548,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ViewModeTest,
 
 TEST_F(StoredMemberTest, AnUnknownCardIsReported) {
     auto form = openForm(kChangeMember);
-    EXPECT_FALSE(form->readdate(QStringLiteral("9999")));
+    EXPECT_FALSE(form->loadMember(QStringLiteral("9999")));
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无法找到该会员信息")});
     EXPECT_TRUE(edit(*form, "Edit1")->isEnabled());
 }
@@ -563,31 +562,20 @@ TEST_F(StoredMemberTest, TheLevelListHoldsTheLevelsInStoredOrderAndNoneIsChosen)
                                   QStringLiteral("金卡会员"), QStringLiteral("钻石会员")}));
     EXPECT_EQ(levels->currentIndex(), -1);
     typeMember(*form, QStringLiteral("1002"), QStringLiteral("李四"));
-    form->ToolButton2Click();
+    form->save();
     EXPECT_EQ(member(QStringLiteral("1002"))->text(QStringLiteral("memdeji")), "");
 }
 
 TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
-    auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock);
-    form->setWhatdo(kAddMember);
-    form->myiniform();
+    auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
+    form->setMode(kAddMember);
+    form->prepare();
     edit(*form, "Edit5")->setText(QStringLiteral("R1"));
-    QStringList opened;
-    const auto closeNext = [&opened] {
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                opened << QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char(' ') +
-                              dialog->windowTitle();
-                dialog->close();
-            }
-        });
-    };
-    closeNext();
-    form->levelLinkClick();
-    closeNext();
-    form->findLinkClick();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("vd::LevelDialog 会员等级设置"),
-                                   QStringLiteral("vd::MemberPickerDialog 会员查找")}));
+    dialogs.close().close();
+    form->editLevels();
+    form->findReferrer();
+    EXPECT_EQ(dialogs.opened(), (QStringList{QStringLiteral("vd::LevelDialog 会员等级设置"),
+                                             QStringLiteral("vd::MemberPickerDialog 会员查找")}));
     EXPECT_EQ(edit(*form, "Edit5")->text(), "R1"); // closed without a pick
 }
 

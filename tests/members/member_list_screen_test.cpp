@@ -2,7 +2,10 @@
 
 #include "data/settings.h"
 #include "member_fixture.h"
+#include "members/column_dialog.h"
+#include "members/member_form.h"
 #include "reports/grid_report.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
 
@@ -27,11 +30,15 @@ const QString kNoPaging =
 class MemberListTest : public MemberScreenTest {
 protected:
     std::unique_ptr<MemberListScreen> makeScreen(MemberListRights rights = {true, true}) {
-        auto screen = std::make_unique<MemberListScreen>(
-            *dm, prompter, clock, rights,
-            [this](const QString& card, int whatdo) { opened.emplace_back(card, whatdo); });
+        auto screen = std::make_unique<MemberListScreen>(*dm, prompter, clock, dialogs, rights);
         screen->myini();
         return screen;
+    }
+    // The member form the next double click or "修改资料" opens: its card and mode.
+    void expectMemberForm() {
+        dialogs.answer<MemberFormDialog>([this](MemberFormDialog& form) {
+            opened.emplace_back(form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), form.mode());
+        });
     }
 
     template <typename T> static T* child(const QWidget& screen, const char* name) {
@@ -69,6 +76,7 @@ protected:
     }
 
     ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2024, 5, 1), QTime(9, 0))};
     std::vector<std::pair<QString, int>> opened;
 };
@@ -220,6 +228,9 @@ TEST_P(MemberListRightsTest, RightsHideButtonsAndSwitchOffChanging) {
     screen->listallmem();
     auto* grid = child<QTableWidget>(*screen, "ag1");
     grid->setCurrentCell(0, 2);
+    expectMemberForm();
+    if (c.d7)
+        expectMemberForm();
     emit grid->cellDoubleClicked(0, 2);
     child<QToolButton>(*screen, "tb1")->click(); // a hidden button still must not act
     std::vector<std::pair<QString, int>> expected{{"A001", c.doubleClickMode}};
@@ -278,7 +289,7 @@ TEST_F(MemberListTest, StoredColumnNamesThatAreNotRealColumnsNeverReachTheQuery)
 TEST_F(MemberListTest, ColumnSettingsRebuildTheHeaderAndEmptyTheGrid) {
     addMember(QStringLiteral("A001"), QStringLiteral("王小明"));
     const auto screen = makeScreen();
-    screen->setColumnDialog([](QWidget*) {
+    dialogs.answer<MemberColumnDialog>([](MemberColumnDialog&) {
         ASSERT_TRUE(settings::DisplayedColumns::write(settings::DisplayedColumns::List::Members,
                                                       {"cardnum", "name", "jifen"}));
     });

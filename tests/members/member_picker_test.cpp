@@ -4,14 +4,13 @@
 #include "data/db_fixture.h"
 #include "data/schema.h"
 #include "member_rows.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace vd::test {
 namespace {
@@ -28,9 +27,8 @@ protected:
     }
     std::unique_ptr<MemberPickerDialog> openPicker(int mode) {
         auto picker = std::make_unique<MemberPickerDialog>(*dm, prompter);
-        picker->whatdo = mode;
-        picker->sethead(mode);
-        picker->listdate();
+        picker->setMode(mode);
+        picker->listRecentOrders();
         return picker;
     }
     static QTableWidget* grid(const MemberPickerDialog& picker) {
@@ -215,16 +213,15 @@ TEST_P(Picker, OpensBesideThePointerOrCentredOnAWindow) {
 TEST_P(Picker, PickingFromTheCardEntryLooksTheMemberUp) {
     addMember(*dm, "3003", {{"name", "丙"}});
     addOrder("3003", "丙", "b", QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
-    CardLookupPanel panel(*dm, prompter);
+    ScriptedDialogs dialogs;
+    CardLookupPanel panel(*dm, prompter, dialogs);
     QStringList found;
     QObject::connect(&panel, &CardLookupPanel::memberFound, &panel,
-                     [&](const Row& member) { found << member.text("cardnum"); });
+                     [&](const Member& member) { found << member.cardnum; });
     bool sawPicker = false;
-    QTimer::singleShot(0, &panel, [&] {
-        auto* picker = qobject_cast<MemberPickerDialog*>(QApplication::activeModalWidget());
-        sawPicker = picker != nullptr;
-        if (picker)
-            doubleClick(*picker, 0);
+    dialogs.answer<MemberPickerDialog>([&](MemberPickerDialog& picker) {
+        sawPicker = true;
+        doubleClick(picker, 0);
     });
     panel.findChild<QAction*>("re1RightButton")->trigger();
     EXPECT_TRUE(sawPicker);

@@ -1,5 +1,5 @@
-#include "members/amount_edit.h"
 #include "members/member_rules.h"
+#include "ui/amount_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 struct CheckCase {
     const char* name;
-    int whatdo;
+    int mode;
     const char* card;
     const char* member;
     const char* password;
@@ -37,7 +37,7 @@ TEST_P(CheckSaveTest, ChecksRunInTheirOrder) {
     note.name = QStringLiteral("unote");
     note.ctype = QStringLiteral("C");
     draft.extension = {{note, QStringLiteral("abc"), {}}, {area, QString::fromUtf8(c.number), {}}};
-    const auto refusal = checkSave(c.whatdo, draft, c.emptyPasswordAllowed);
+    const auto refusal = checkSave(c.mode, draft, c.emptyPasswordAllowed);
     EXPECT_EQ(refusal ? refusal->text : QString(), QString::fromUtf8(c.refusal));
 }
 

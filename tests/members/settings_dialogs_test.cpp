@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ColumnDialogTest, AddingMovingAndStoringTheMemberColumns) {
     MemberColumnDialog dialog(*dm, prompter, 1);
-    ASSERT_TRUE(dialog.readenfield());
+    ASSERT_TRUE(dialog.loadItems());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置显示字段"));
     EXPECT_EQ(rightItems(dialog), QStringList({"cardnum,卡号", "name,姓名"}));
 
@@ -76,7 +76,7 @@ TEST_F(ColumnDialogTest, AddingMovingAndStoringTheMemberColumns) {
 
 TEST_F(ColumnDialogTest, RemovingAskesFirstAndClosingStoresNothing) {
     HistoryColumnDialog dialog(*dm, prompter);
-    ASSERT_TRUE(dialog.readenfield());
+    ASSERT_TRUE(dialog.loadItems());
     auto* rl = dialog.findChild<QListWidget*>(QStringLiteral("rl"));
     rl->setCurrentRow(1);
     prompter.no().yes();
@@ -98,10 +98,10 @@ protected:
 };
 
 TEST_F(TitleDialogTest, StoresTheTrimmedTitleAndRefusesAnEmptyOne) {
-    EXPECT_EQ(report_title::gettitle(), QStringLiteral("会员列表"));
+    EXPECT_EQ(report_title::printedTitle(), QStringLiteral("会员列表"));
     ReportTitleDialog dialog(prompter);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("报表显示标题设置"));
-    dialog.readini();
+    dialog.showStoredTitle();
     auto* edit2 = dialog.findChild<QLineEdit*>(QStringLiteral("Edit2"));
     EXPECT_TRUE(edit2->text().isEmpty());
     auto* save = dialog.findChild<QPushButton*>(QStringLiteral("Button1"));
@@ -113,10 +113,10 @@ TEST_F(TitleDialogTest, StoresTheTrimmedTitleAndRefusesAnEmptyOne) {
     EXPECT_EQ(prompter.texts(), QStringList({"请输入报表标题", "保存完毕"}));
     EXPECT_EQ(prompter.shown().front().caption, QStringLiteral("信息提示"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(report_title::gettitle(), QStringLiteral("三月会员名单"));
+    EXPECT_EQ(report_title::printedTitle(), QStringLiteral("三月会员名单"));
 
     ReportTitleDialog again(prompter);
-    again.readini();
+    again.showStoredTitle();
     EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QStringLiteral("三月会员名单"));
 }
 

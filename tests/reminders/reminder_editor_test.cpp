@@ -22,7 +22,7 @@ class ReminderEditorTest : public test::ProgramFolderTest {
 protected:
     void SetUp() override {
         test::ProgramFolderTest::SetUp();
-        editor_ = std::make_unique<ReminderEditorDialog>(prompter_, clock_, getpath());
+        editor_ = std::make_unique<ReminderEditorDialog>(prompter_, clock_, programFolder());
     }
 
     template <typename T> T* child(const char* name) const {

@@ -1,7 +1,7 @@
 #include "reminders/today_reminders_dialog.h"
 
-#include "support/program_folder_fixture.h"
 #include "reminders/reminder_file.h"
+#include "support/program_folder_fixture.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
 
@@ -31,7 +31,7 @@ TEST_F(TodayRemindersTest, ListsWhatIsDueAndShowsAClickedRow) {
     ASSERT_TRUE(file.add(QStringLiteral("周日"), 2, 0, 7, QStringLiteral("盘点")).ok);
     ASSERT_TRUE(file.add(QStringLiteral("周一"), 2, 0, 1, QStringLiteral("no")).ok);
     ASSERT_TRUE(file.add(QStringLiteral("每天"), 1, 0, 0, QString()).ok);
-    TodayRemindersDialog dialog(prompter_, clock_, getpath());
+    TodayRemindersDialog dialog(prompter_, clock_, programFolder());
     dialog.fill();
     QTableWidget* grid = list(dialog);
     ASSERT_EQ(grid->rowCount(), 2);
@@ -45,16 +45,16 @@ TEST_F(TodayRemindersTest, ListsWhatIsDueAndShowsAClickedRow) {
     EXPECT_EQ(detail(dialog), QStringLiteral("盘点"));
     dialog.showRow(1); // no content: the box keeps the last text
     EXPECT_EQ(detail(dialog), QStringLiteral("盘点"));
-    EXPECT_TRUE(hasRemindersDue(getpath(), clock_.today()));
+    EXPECT_TRUE(hasRemindersDue(programFolder(), clock_.today()));
 }
 
 TEST_F(TodayRemindersTest, NothingDueShowsTheEmptyMessage) {
     ReminderFile file(path(QStringLiteral("syslib")));
-    TodayRemindersDialog dialog(prompter_, clock_, getpath());
+    TodayRemindersDialog dialog(prompter_, clock_, programFolder());
     dialog.fill();
     EXPECT_EQ(list(dialog)->rowCount(), 1);
     EXPECT_EQ(detail(dialog), QStringLiteral("今日没有任何提醒事项哦!"));
-    EXPECT_FALSE(hasRemindersDue(getpath(), clock_.today()));
+    EXPECT_FALSE(hasRemindersDue(programFolder(), clock_.today()));
     dialog.showRow(0);
     EXPECT_EQ(detail(dialog), QStringLiteral("今日没有任何提醒事项哦!"));
 
@@ -63,7 +63,7 @@ TEST_F(TodayRemindersTest, NothingDueShowsTheEmptyMessage) {
     dialog.fill();
     EXPECT_TRUE(detail(dialog).isEmpty());
     EXPECT_EQ(list(dialog)->item(0, 2)->text(), QStringLiteral("无标题"));
-    EXPECT_TRUE(hasRemindersDue(getpath(), clock_.today()));
+    EXPECT_TRUE(hasRemindersDue(programFolder(), clock_.today()));
 }
 
 } // namespace

@@ -125,7 +125,7 @@ TEST_F(ReceiptSettingsDialogTest, TitleTakesTwentyBytes) {
 }
 
 TEST_F(ReceiptSettingsDialogTest, FailedSaveIsReportedNotConfirmed) {
-    ASSERT_TRUE(QDir(getpath()).mkdir(QStringLiteral("posdem.txt")));
+    ASSERT_TRUE(QDir(programFolder()).mkdir(QStringLiteral("posdem.txt")));
     const auto dialog = open();
     save(*dialog);
     ASSERT_EQ(prompter.shown().size(), 1u);
@@ -138,7 +138,6 @@ TEST_F(ReceiptSettingsDialogTest, RegisteredWithTheShell) {
     registerSalesScreens(registry);
     ScreenContext context;
     context.prompter = &prompter;
-    context.modal = true;
     std::unique_ptr<QWidget> screen(
         registry.make(ScreenId::ReceiptSettings, QStringLiteral("POS小票设置"), nullptr, context));
     ASSERT_NE(qobject_cast<ReceiptSettingsDialog*>(screen.get()), nullptr);

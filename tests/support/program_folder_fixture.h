@@ -20,7 +20,7 @@ protected:
     void TearDown() override { vd::setProgramFolder({}); }
 
     // Absolute path of a file below the program folder.
-    QString path(const QString& relative) const { return vd::getpath() + relative; }
+    QString path(const QString& relative) const { return vd::programFolder() + relative; }
 
 private:
     QTemporaryDir dir_;

@@ -16,15 +16,15 @@ void PrintTo(const MoneyCase& c, std::ostream* os) {
     *os << c.money;
 }
 
-class UpperCaseMoney : public ::testing::TestWithParam<MoneyCase> {};
+class AmountInCapitals : public ::testing::TestWithParam<MoneyCase> {};
 
-TEST_P(UpperCaseMoney, WritesCapitalNumerals) {
-    const std::optional<QString> words = vd::UpperCaseMoney(GetParam().money);
+TEST_P(AmountInCapitals, WritesCapitalNumerals) {
+    const std::optional<QString> words = vd::amountInCapitals(GetParam().money);
     ASSERT_TRUE(words.has_value());
     EXPECT_EQ(*words, QString::fromUtf8(GetParam().words));
 }
 
-INSTANTIATE_TEST_SUITE_P(Amounts, UpperCaseMoney,
+INSTANTIATE_TEST_SUITE_P(Amounts, AmountInCapitals,
                          ::testing::Values(MoneyCase{0, ""}, MoneyCase{0.05, "伍分"}, MoneyCase{10, "壹拾元"},
                                            MoneyCase{10.5, "壹拾元零伍角"}, MoneyCase{100.07, "壹佰元零柒分"},
                                            MoneyCase{105, "壹佰零伍元"}, MoneyCase{1010, "壹仟零壹拾元"},
@@ -37,12 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Amounts, UpperCaseMoney,
                                            // Rounded to fen half away from zero first.
                                            MoneyCase{2.345, "贰元叁角伍分"}, MoneyCase{9.999, "壹拾元"}));
 
-TEST(UpperCaseMoneyFailure, NegativeOrNotFiniteAmountsCannotBeWritten) {
-    EXPECT_FALSE(vd::UpperCaseMoney(-1).has_value());
-    EXPECT_FALSE(vd::UpperCaseMoney(-0.01).has_value());
-    EXPECT_FALSE(vd::UpperCaseMoney(-1234.56).has_value());
-    EXPECT_FALSE(vd::UpperCaseMoney(std::numeric_limits<double>::quiet_NaN()).has_value());
-    EXPECT_FALSE(vd::UpperCaseMoney(std::numeric_limits<double>::infinity()).has_value());
+TEST(AmountInCapitalsFailure, NegativeOrNotFiniteAmountsCannotBeWritten) {
+    EXPECT_FALSE(vd::amountInCapitals(-1).has_value());
+    EXPECT_FALSE(vd::amountInCapitals(-0.01).has_value());
+    EXPECT_FALSE(vd::amountInCapitals(-1234.56).has_value());
+    EXPECT_FALSE(vd::amountInCapitals(std::numeric_limits<double>::quiet_NaN()).has_value());
+    EXPECT_FALSE(vd::amountInCapitals(std::numeric_limits<double>::infinity()).has_value());
 }
 
 } // namespace

@@ -17,20 +17,20 @@ void PrintTo(const PinyinCase& c, std::ostream* os) {
     *os << c.text;
 }
 
-class Getcnpy : public ::testing::TestWithParam<PinyinCase> {};
+class PinyinInitials : public ::testing::TestWithParam<PinyinCase> {};
 
-TEST_P(Getcnpy, GivesInitials) {
-    EXPECT_EQ(vd::getcnpy(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().initials));
+TEST_P(PinyinInitials, GivesInitials) {
+    EXPECT_EQ(vd::pinyinInitials(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().initials));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, Getcnpy,
+    Texts, PinyinInitials,
     ::testing::Values(PinyinCase{"王小明", "wxm"}, PinyinCase{"VIP会员", "viphy"},
                       PinyinCase{"ABC123", "abc123"}, PinyinCase{"", ""},
                       // 亍 is a second-level character, ， a full-width symbol: both dropped.
                       PinyinCase{"张亍三", "zs"}, PinyinCase{"王，明", "wm"},
-                      // Zone boundaries: 啊 first A, 澳 last A, 芭 first B, 哦 N here (O in mychar),
-                      // 欧 first O, 寻 X here (none in mychar), 座 last Z.
+                      // Zone boundaries: 啊 first A, 澳 last A, 芭 first B, 哦 N here (O in pinyinInitialOf),
+                      // 欧 first O, 寻 X here (none in pinyinInitialOf), 座 last Z.
                       PinyinCase{"啊澳芭哦欧寻座", "aabnoxz"},
                       // GBK extension character (lead byte below 160), the euro sign (one byte),
                       // characters code page 936 cannot hold: all kept as they are, and only
@@ -48,13 +48,13 @@ QByteArray zonePositionBytes(int d) {
 // Every first-level character (zones 16 to 55) gives exactly one letter; the
 // letters never go backwards, since the zones are ordered by pinyin, and never
 // include I, U or V. This also checks the table for gaps and overlaps.
-TEST(GetcnpyTable, EveryFirstLevelCharacterGivesOneLetterInPinyinOrder) {
+TEST(PinyinInitialsTable, EveryFirstLevelCharacterGivesOneLetterInPinyinOrder) {
     QChar previous = u'a';
     for (int d = 1601; d <= 5589; ++d) {
         if (d % 100 == 0 || d % 100 > 94)
             continue;
         const QByteArray bytes = zonePositionBytes(d);
-        const QString initial = vd::getcnpy(vd::fromAnsi(bytes));
+        const QString initial = vd::pinyinInitials(vd::fromAnsi(bytes));
         ASSERT_EQ(initial.size(), 1) << "zone-position " << d;
         EXPECT_FALSE(QStringLiteral("iuv").contains(initial)) << "zone-position " << d;
         EXPECT_GE(initial.at(0), previous) << "zone-position " << d;
@@ -63,9 +63,9 @@ TEST(GetcnpyTable, EveryFirstLevelCharacterGivesOneLetterInPinyinOrder) {
     EXPECT_EQ(previous, u'z');
 }
 
-// mychar's ranges are getcnpy's ranges as two-byte codes except for 哦 and the
+// pinyinInitialOf's ranges are pinyinInitials's ranges as two-byte codes except for 哦 and the
 // end of X.
-TEST(MycharTable, AgreesWithGetcnpyExceptTheTwoKnownCodes) {
+TEST(PinyinInitialOfTable, AgreesWithPinyinInitialsExceptTheTwoKnownCodes) {
     for (int d = 1601; d <= 5589; ++d) {
         if (d % 100 == 0 || d % 100 > 94)
             continue;
@@ -74,23 +74,23 @@ TEST(MycharTable, AgreesWithGetcnpyExceptTheTwoKnownCodes) {
         const char expected = code == 50614 ? 'O'
                               : (code >= 53641 && code <= 53688)
                                   ? '\0'
-                                  : vd::getcnpy(vd::fromAnsi(bytes)).toUpper().at(0).toLatin1();
-        EXPECT_EQ(vd::mychar(bytes), expected) << "code " << code;
+                                  : vd::pinyinInitials(vd::fromAnsi(bytes)).toUpper().at(0).toLatin1();
+        EXPECT_EQ(vd::pinyinInitialOf(bytes), expected) << "code " << code;
     }
 }
 
-TEST(Mychar, KnownCharactersAndShortInput) {
-    EXPECT_EQ(vd::mychar(QByteArray("\xD1\xB0")), '\0'); // 寻
-    EXPECT_EQ(vd::mychar(QByteArray("\xC5\xB6")), 'O');  // 哦
-    EXPECT_EQ(vd::mychar(vd::toAnsi(QStringLiteral("王小"))), 'W');
-    EXPECT_EQ(vd::mychar(QByteArray("ab")), '\0');
-    EXPECT_EQ(vd::mychar(QByteArray("\xCD")), '\0');
-    EXPECT_EQ(vd::mychar(QByteArray()), '\0');
+TEST(PinyinInitialOf, KnownCharactersAndShortInput) {
+    EXPECT_EQ(vd::pinyinInitialOf(QByteArray("\xD1\xB0")), '\0'); // 寻
+    EXPECT_EQ(vd::pinyinInitialOf(QByteArray("\xC5\xB6")), 'O');  // 哦
+    EXPECT_EQ(vd::pinyinInitialOf(vd::toAnsi(QStringLiteral("王小"))), 'W');
+    EXPECT_EQ(vd::pinyinInitialOf(QByteArray("ab")), '\0');
+    EXPECT_EQ(vd::pinyinInitialOf(QByteArray("\xCD")), '\0');
+    EXPECT_EQ(vd::pinyinInitialOf(QByteArray()), '\0');
 }
 
 // The whole-text conversion must give the same as converting character by
 // character, whatever mix of single-byte, double-byte and unmappable characters.
-TEST(GetcnpyWalk, WholeTextEqualsCharacterByCharacter) {
+TEST(PinyinInitialsWalk, WholeTextEqualsCharacterByCharacter) {
     QString text = QStringLiteral("会员A1€丂😀，亍王?Ő\u00A0z");
     text += QChar(0xD800); // a lone surrogate
     text += QStringLiteral("明");
@@ -98,14 +98,14 @@ TEST(GetcnpyWalk, WholeTextEqualsCharacterByCharacter) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype n =
             text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        oneByOne += vd::getcnpy(text.mid(i, n));
+        oneByOne += vd::pinyinInitials(text.mid(i, n));
         i += n - 1;
     }
-    EXPECT_EQ(vd::getcnpy(text), oneByOne);
+    EXPECT_EQ(vd::pinyinInitials(text), oneByOne);
     QString expected = QStringLiteral("hya1€丂😀w?Ő\u00A0z");
     expected += QChar(0xD800);
     expected += u'm';
-    EXPECT_EQ(vd::getcnpy(text), expected);
+    EXPECT_EQ(vd::pinyinInitials(text), expected);
 }
 
 struct DisCase {
@@ -118,17 +118,17 @@ void PrintTo(const DisCase& c, std::ostream* os) {
     *os << '"' << c.name << "\" typed \"" << c.typed << '"';
 }
 
-class DisMatch : public ::testing::TestWithParam<DisCase> {};
+class KeepIfInitialsMatch : public ::testing::TestWithParam<DisCase> {};
 
-TEST_P(DisMatch, ReturnsTheNameOnlyWhenTheTypedTextMatches) {
+TEST_P(KeepIfInitialsMatch, ReturnsTheNameOnlyWhenTheTypedTextMatches) {
     const QByteArray name = vd::toAnsi(QString::fromUtf8(GetParam().name));
     const QByteArray typed = vd::toAnsi(QString::fromUtf8(GetParam().typed));
-    EXPECT_EQ(vd::Dis(name, typed), GetParam().matches ? name : QByteArray());
+    EXPECT_EQ(vd::keepIfInitialsMatch(name, typed), GetParam().matches ? name : QByteArray());
     EXPECT_EQ(vd::matchesInitials(name, typed), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, DisMatch,
+    Names, KeepIfInitialsMatch,
     ::testing::Values(
         DisCase{"红烧肉", "hs", true}, DisCase{"红烧肉", "HSR", true}, DisCase{"红烧肉", "hx", false},
         DisCase{"红烧肉", "?s", true}, DisCase{"红烧肉", "??r", true}, DisCase{"红烧肉", "?", true},
@@ -140,10 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 哦 has the initial O for the search, 寻 has none.
         DisCase{"哦", "o", true}, DisCase{"寻", "x", false}));
 
-TEST(DisUnicode, ReturnsTheNameAsPassed) {
+TEST(KeepIfInitialsMatchUnicode, ReturnsTheNameAsPassed) {
     const QString name = QStringLiteral("红烧肉😀");
-    EXPECT_EQ(vd::Dis(name, QStringLiteral("hsr")), name);
-    EXPECT_EQ(vd::Dis(name, QStringLiteral("x")), QString());
+    EXPECT_EQ(vd::keepIfInitialsMatch(name, QStringLiteral("hsr")), name);
+    EXPECT_EQ(vd::keepIfInitialsMatch(name, QStringLiteral("x")), QString());
 }
 
 } // namespace

@@ -39,10 +39,10 @@ TEST(ProgramFolder, EnvironmentThenExecutableFolder) {
 
 TEST(ProgramFolder, OverrideAndRelativePaths) {
     vd::setProgramFolder("/tmp/x");
-    EXPECT_EQ(vd::getpath(), "/tmp/x/");
+    EXPECT_EQ(vd::programFolder(), "/tmp/x/");
     EXPECT_EQ(vd::programPath("syslib/syslib.db"), "/tmp/x/syslib/syslib.db");
     vd::setProgramFolder({});
-    EXPECT_TRUE(vd::getpath().endsWith('/'));
+    EXPECT_TRUE(vd::programFolder().endsWith('/'));
 }
 
 // The reminder library carries its own copy of these helpers and is never

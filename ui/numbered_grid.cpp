@@ -1,4 +1,4 @@
-#include "members/numbered_grid.h"
+#include "ui/numbered_grid.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

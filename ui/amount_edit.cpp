@@ -1,4 +1,4 @@
-#include "members/amount_edit.h"
+#include "ui/amount_edit.h"
 
 #include "util/values.h"
 

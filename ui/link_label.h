@@ -1,6 +1,6 @@
 #pragma once
 
-#include "members/font_description.h"
+#include "ui/font_description.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "members/font_description.h"
+#include "ui/font_description.h"
 
 #include "util/values.h"
 

@@ -1,4 +1,4 @@
-#include "members/link_label.h"
+#include "ui/link_label.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

@@ -1,0 +1,11 @@
+#include "ui/dialog_service.h"
+
+#include <QDialog>
+
+namespace vd {
+
+int ExecDialogService::run(QDialog& dialog) {
+    return dialog.exec();
+}
+
+} // namespace vd
