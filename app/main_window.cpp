@@ -9,8 +9,8 @@
 #include "module_host.h"
 #include "remindpad_loader.h"
 #include "side_bar.h"
+#include "ui/mail_link.h"
 #include "util/clock.h"
-#include "util/desktop.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
 
@@ -208,8 +208,8 @@ void MainWindow::openExternal(const QString& what) {
         return;
     }
     if (what == QLatin1String("feedback")) {
-        contactus(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
-                  QStringLiteral("请在此留下你宝贵的意见："));
+        openMailMessage(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
+                        QStringLiteral("请在此留下你宝贵的意见："));
         return;
     }
     const QString address = what == QLatin1String("site") ? install.website : install.forum;

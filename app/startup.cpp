@@ -6,14 +6,14 @@
 #include "first_run_dialog.h"
 #include "look.h"
 #include "main_window.h"
+#include "screen_catalog.h"
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
-#include "screen_catalog.h"
+#include "ui/qt_prompter.h"
 #include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
-#include "util/qt_prompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "members/numbered_grid.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -20,15 +21,6 @@
 namespace vd {
 
 namespace {
-
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
-    return button;
-}
 
 QDoubleSpinBox* numberField(QWidget* parent, const QString& name, int decimals, double minimum,
                             double maximum) {
@@ -61,14 +53,18 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     setWindowTitle(QStringLiteral("会员等级设置"));
 
     auto* bar = new QToolBar(this);
-    connect(toolButton(bar, QStringLiteral("tb1"), QStringLiteral("新增等级")), &QToolButton::clicked, this,
-            &LevelDialog::tb1Click);
-    connect(toolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息")),
-            &QToolButton::clicked, this, &LevelDialog::ToolButton2Click);
-    connect(toolButton(bar, QStringLiteral("ToolButton3"), QStringLiteral("修改选定行信息")),
-            &QToolButton::clicked, this, &LevelDialog::ToolButton3Click);
-    connect(toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("删除选定行信息")),
-            &QToolButton::clicked, this, &LevelDialog::ToolButton1Click);
+    const auto addButton = [this, bar](const QString& name, const QString& caption,
+                                       void (LevelDialog::*slot)()) {
+        QToolButton* button = toolButton(name, caption, bar);
+        bar->addWidget(button);
+        connect(button, &QToolButton::clicked, this, slot);
+    };
+    addButton(QStringLiteral("tb1"), QStringLiteral("新增等级"), &LevelDialog::tb1Click);
+    addButton(QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息"), &LevelDialog::ToolButton2Click);
+    addButton(QStringLiteral("ToolButton3"), QStringLiteral("修改选定行信息"),
+              &LevelDialog::ToolButton3Click);
+    addButton(QStringLiteral("ToolButton1"), QStringLiteral("删除选定行信息"),
+              &LevelDialog::ToolButton1Click);
 
     auto* group = new QGroupBox(QStringLiteral("增加/修改会员等级"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));

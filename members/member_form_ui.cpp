@@ -6,6 +6,7 @@
 #include "members/extension_panel.h"
 #include "members/link_label.h"
 #include "members/member_rules.h"
+#include "ui/widgets.h"
 #include "util/values.h"
 
 #include <QCheckBox>
@@ -30,15 +31,6 @@ constexpr int kPhotoWidth = 120;
 constexpr int kPhotoHeight = 150;
 constexpr int kTabHeight = 230;
 constexpr int kTabMinWidth = 720;
-
-QToolButton* toolButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 QLineEdit* lineEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);

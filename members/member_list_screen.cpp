@@ -1,7 +1,6 @@
 #include "members/member_list_screen.h"
 
 #include "data/data_module.h"
-#include "data/page_navigator.h"
 #include "members/column_dialog.h"
 #include "members/member_delete.h"
 #include "members/member_search.h"
@@ -10,6 +9,8 @@
 #include "reports/grid_report.h"
 #include "reports/preview_sink.h"
 #include "reports/spreadsheet_export.h"
+#include "ui/page_navigator.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -37,15 +38,6 @@ constexpr int kNumberColumnWidth = 60;
 constexpr int kColumnWidth = 80;
 // The printed list fits the page with at most 8 columns, "序号" included.
 constexpr int kMostPrintedColumns = 8;
-
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
-}
 
 } // namespace
 
@@ -77,13 +69,13 @@ void MemberListScreen::buildLayout() {
     auto* toolbar = new QWidget(this);
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(0, 0, 0, 0);
-    tb1_ = toolButton("tb1", QStringLiteral("修改资料"), toolbar);
-    toolButton2_ = toolButton("ToolButton2", QStringLiteral("删除会员"), toolbar);
-    auto* export1 = toolButton("ToolButton1", QStringLiteral("导出EXCEL"), toolbar);
-    auto* print = toolButton("ToolButton4", QStringLiteral("打印"), toolbar);
-    auto* columns = toolButton("ToolButton5", QStringLiteral("显示字段设置"), toolbar);
-    auto* all = toolButton("ToolButton6", QStringLiteral("列出所有会员"), toolbar);
-    auto* title = toolButton("ToolButton7", QStringLiteral("报表标题设置"), toolbar);
+    tb1_ = toolButton(QStringLiteral("tb1"), QStringLiteral("修改资料"), toolbar);
+    toolButton2_ = toolButton(QStringLiteral("ToolButton2"), QStringLiteral("删除会员"), toolbar);
+    auto* export1 = toolButton(QStringLiteral("ToolButton1"), QStringLiteral("导出EXCEL"), toolbar);
+    auto* print = toolButton(QStringLiteral("ToolButton4"), QStringLiteral("打印"), toolbar);
+    auto* columns = toolButton(QStringLiteral("ToolButton5"), QStringLiteral("显示字段设置"), toolbar);
+    auto* all = toolButton(QStringLiteral("ToolButton6"), QStringLiteral("列出所有会员"), toolbar);
+    auto* title = toolButton(QStringLiteral("ToolButton7"), QStringLiteral("报表标题设置"), toolbar);
     for (QToolButton* b : {tb1_, toolButton2_, export1, print, columns, all, title})
         tools->addWidget(b);
     tools->addStretch();

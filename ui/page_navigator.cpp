@@ -1,6 +1,6 @@
-#include "data/page_navigator.h"
+#include "ui/page_navigator.h"
 
-#include "data/row_grid.h"
+#include "ui/row_grid.h"
 #include "util/prompter.h"
 
 #include <QHBoxLayout>
