@@ -38,7 +38,7 @@ void registerScreens(ScreenRegistry& registry) {
             *c.dm, *c.prompter, *c.clock, rights,
             [c, parent](const QString& card, int whatdo) { openMemberForm(c, parent, card, whatdo); },
             parent);
-        list->myini();
+        list->prepare();
         return list;
     });
     registry.add(ScreenId::MemberLevels, [](QWidget* parent, const ScreenContext& c) -> QWidget* {

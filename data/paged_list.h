@@ -28,11 +28,12 @@ public:
     // Starts a paged selection: counts it and loads page 1. `nowse` and
     // `nowkey` are the screen's own note of what is selected.
     void start(const PageSelection& selection, int nowse = 0, const QString& nowkey = {});
-    // Lists a whole selection at once (search, list all, "显示全部结果"),
-    // numbered from 1; paging is refused afterwards. Returns the rows listed.
+    // Lists a whole selection at once, numbered from 1, for a short list;
+    // paging is refused afterwards. Returns the rows listed.
     int listUnpaged(const PageSelection& selection);
-    // Notes that a whole selection is shown elsewhere (a grid that reads it as
-    // it scrolls): paging is refused afterwards; nothing is read here.
+    // Notes that a whole selection is shown elsewhere (search, list all,
+    // "显示全部结果": a grid that reads it as it scrolls): paging is refused
+    // afterwards; nothing is read here.
     void setUnpaged(int nowse = 0, const QString& nowkey = {});
     // Back to the prepared state: nothing selected, "共 0 页", "共有记录数:0".
     void clear();
