@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "members/numbered_grid.h"
+#include "ui/action_guard.h"
 #include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"
@@ -57,7 +58,7 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
                                        void (LevelDialog::*slot)()) {
         QToolButton* button = toolButton(name, caption, bar);
         bar->addWidget(button);
-        connect(button, &QToolButton::clicked, this, slot);
+        connect(button, &QToolButton::clicked, this, actionSlot(prompter_, this, slot));
     };
     addButton(QStringLiteral("tb1"), QStringLiteral("新增等级"), &LevelDialog::tb1Click);
     addButton(QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息"), &LevelDialog::ToolButton2Click);
@@ -84,7 +85,7 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     form->addRow(QStringLiteral("折扣比例："),
                  withHint(re3, QStringLiteral("（折扣率0.9表示打9折，1表示不打折)")));
     form->addRow(QString(), sb1);
-    connect(sb1, &QPushButton::clicked, this, &LevelDialog::sb1Click);
+    connect(sb1, &QPushButton::clicked, this, actionSlot(prompter_, this, &LevelDialog::sb1Click));
 
     ag1 = numberedGrid(this, QStringLiteral("ag1"),
                        {QStringLiteral("序号"), QStringLiteral("等级名称"), QStringLiteral("所需积分"),
@@ -98,16 +99,6 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-template <typename Step> bool LevelDialog::guarded(Step step) {
-    try {
-        step();
-        return true;
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-        return false;
-    }
-}
-
 void LevelDialog::myini() {
     Edit1->setEnabled(true);
     showInput(editor_.myini());
@@ -115,7 +106,7 @@ void LevelDialog::myini() {
 }
 
 void LevelDialog::listall() {
-    guarded([this] { editor_.listall(); });
+    runAction(prompter_, [this] { editor_.listall(); });
     fillGrid();
 }
 
@@ -158,7 +149,7 @@ void LevelDialog::ToolButton3Click() {
 
 bool LevelDialog::save() {
     LevelOutcome outcome;
-    if (!guarded([&] { outcome = editor_.save(input()); }))
+    if (!runAction(prompter_, [&] { outcome = editor_.save(input()); }))
         return false;
     if (outcome.passed)
         fillGrid();
@@ -192,7 +183,7 @@ void LevelDialog::ToolButton1Click() {
     }
     if (!prompter_.confirm(QStringLiteral("信息确认"), LevelEditor::deleteQuestion()))
         return;
-    guarded([&] { editor_.remove(row); });
+    runAction(prompter_, [&] { editor_.remove(row); });
     fillGrid();
 }
 

@@ -135,18 +135,27 @@ void MemberListScreen::buildLayout() {
     layout->addWidget(toolbar);
     layout->addWidget(splitter, 1);
 
-    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { showNode(item); });
-    connect(list_, &ListPanel::rowActivated, this, &MemberListScreen::openRow);
-    connect(searchButton, &QPushButton::clicked, this, &MemberListScreen::search);
-    connect(searchText_, &QLineEdit::returnPressed, this, &MemberListScreen::search);
-    connect(changeButton_, &QToolButton::clicked, this, &MemberListScreen::changeCurrentMember);
-    connect(deleteButton_, &QToolButton::clicked, this, &MemberListScreen::deleteCurrentMember);
+    connect(tree_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { runAction(prompter_, [&] { showNode(item); }); });
+    connect(list_, &ListPanel::rowActivated, this,
+            [this](int row) { runAction(prompter_, [&] { openRow(row); }); });
+    connect(searchButton, &QPushButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::search));
+    connect(searchText_, &QLineEdit::returnPressed, this,
+            actionSlot(prompter_, this, &MemberListScreen::search));
+    connect(changeButton_, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::changeCurrentMember));
+    connect(deleteButton_, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::deleteCurrentMember));
     connect(exportButton, &QToolButton::clicked, list_, &ListPanel::exportList);
-    connect(printButton, &QToolButton::clicked, this, &MemberListScreen::printList);
-    connect(columnsButton, &QToolButton::clicked, this, &MemberListScreen::chooseColumns);
+    connect(printButton, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::printList));
+    connect(columnsButton, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::chooseColumns));
     connect(allButton, &QToolButton::clicked, this,
-            [this] { runAction(prompter_, [this] { listAllMembers(); }); });
-    connect(titleButton, &QToolButton::clicked, this, &MemberListScreen::setReportTitle);
+            actionSlot(prompter_, this, &MemberListScreen::listAllMembers));
+    connect(titleButton, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::setReportTitle));
 }
 
 void MemberListScreen::prepare() {
@@ -193,13 +202,10 @@ void MemberListScreen::showNode(QTreeWidgetItem* item) {
         return;
     const QString key = item->text(0);
     const QStringList names = columnNames(columns_);
-    runAction(prompter_, [&] {
-        if (item->parent() == levelsNode_) {
-            list_->showSelection(member_search::byLevel(key, names), member_search::kByLevel, key);
-        } else if (const auto statu = member_search::statusOf(key)) {
-            list_->showSelection(member_search::byStatus(*statu, names), member_search::kByStatus, key);
-        }
-    });
+    if (item->parent() == levelsNode_)
+        list_->showSelection(member_search::byLevel(key, names), member_search::kByLevel, key);
+    else if (const auto statu = member_search::statusOf(key))
+        list_->showSelection(member_search::byStatus(*statu, names), member_search::kByStatus, key);
 }
 
 void MemberListScreen::search() {
@@ -209,9 +215,7 @@ void MemberListScreen::search() {
         return;
     }
     const auto field = static_cast<member_search::Field>(std::max(searchField_->currentIndex(), 0));
-    runAction(prompter_, [&] {
-        list_->showWhole(member_search::search(field, searchText_->text(), columnNames(columns_)));
-    });
+    list_->showWhole(member_search::search(field, searchText_->text(), columnNames(columns_)));
 }
 
 QString MemberListScreen::cardAt(int row) const {
@@ -219,9 +223,8 @@ QString MemberListScreen::cardAt(int row) const {
 }
 
 void MemberListScreen::openMember(const QString& cardnum, int whatdo) {
-    if (cardnum.isEmpty() || !openMember_)
-        return;
-    runAction(prompter_, [&] { openMember_(cardnum, whatdo); });
+    if (!cardnum.isEmpty() && openMember_)
+        openMember_(cardnum, whatdo);
 }
 
 void MemberListScreen::openRow(int row) {
@@ -244,11 +247,9 @@ void MemberListScreen::deleteCurrentMember() {
     if (!prompter_.confirm(QStringLiteral("删除确认"),
                            QStringLiteral("确定要删除该会员的所有资料和交易记录吗?")))
         return;
-    runAction(prompter_, [&] {
-        deleteMember(dm_, card);
-        loadTree();
-        list_->showAgain();
-    });
+    deleteMember(dm_, card);
+    loadTree();
+    list_->showAgain();
 }
 
 void MemberListScreen::printList() {
@@ -263,7 +264,7 @@ void MemberListScreen::printList() {
 void MemberListScreen::chooseColumns() {
     if (columnDialog_)
         columnDialog_(this);
-    runAction(prompter_, [this] { readColumns(); });
+    readColumns();
 }
 
 void MemberListScreen::setReportTitle() {
