@@ -50,8 +50,4 @@ bool exportGrid(const GridTable& table, Prompter& prompter) {
     return exportRows(rows, prompter);
 }
 
-bool exportGrid(const QTableView& grid, Prompter& prompter) {
-    return exportGrid(readGrid(grid), prompter);
-}
-
 } // namespace vd

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QTableView;
-
 namespace vd {
 
 class Prompter;
@@ -28,6 +26,5 @@ QString excelFileName(const QString& chosen);
 // read) leaves no file either and goes on to the caller.
 bool exportRows(RowStream& rows, Prompter& prompter);
 bool exportGrid(const GridTable& table, Prompter& prompter);
-bool exportGrid(const QTableView& grid, Prompter& prompter);
 
 } // namespace vd
