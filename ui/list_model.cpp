@@ -10,6 +10,10 @@ namespace vd {
 
 namespace {
 
+// Rows an export reads at a time: more than the grid's batches, as nothing
+// waits to be painted in between.
+constexpr int kExportBatch = 2000;
+
 // Where each displayed column sits in the rows of one result; -1 when the
 // result lacks it (its cells stay empty).
 std::vector<int> columnIndexes(const Row& row, const QStringList& columns) {
@@ -120,7 +124,7 @@ NextRow ListModel::everyRow() const {
     return [reading, columns](QStringList& cells) {
         Reading& r = *reading;
         if (r.next >= r.batch.size()) {
-            r.batch = r.reader.next(kBatch * 10);
+            r.batch = r.reader.next(kExportBatch);
             r.next = 0;
             if (r.batch.empty())
                 return false;
