@@ -43,10 +43,9 @@ struct ListScreen {
         prompter.savePath = scratch.filePath(QStringLiteral("members.xlsx"));
     }
 
-    static ListScreen& get() {
-        static ListScreen screen;
-        return screen;
-    }
+    // The screen the run opened (see runBenchmarks).
+    static ListScreen& get() { return *open; }
+    static inline ListScreen* open = nullptr;
 
     Database dm;
     RawSqlite raw;
@@ -164,6 +163,17 @@ private:
 };
 
 } // namespace
+
+// Opens the screen once for every benchmark and closes it again while the
+// application still runs.
+void runBenchmarks() {
+    ListScreen screen;
+    ListScreen::open = &screen;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ListScreen::open = nullptr;
+}
+
 } // namespace vd::bench
 
 int main(int argc, char** argv) {
@@ -173,8 +183,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const QString shop = vd::bench::scaleShopFolder();    // makes the shop before any timing
     vd::setProgramFolder(QFileInfo(shop).absolutePath()); // the shop's own settings, none by default
-    vd::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    vd::bench::runBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
