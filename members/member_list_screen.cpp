@@ -31,8 +31,9 @@ namespace vd {
 
 namespace {
 
-constexpr int kNumberColumnWidth = 60;
-constexpr int kColumnWidth = 80;
+// Columns fit their header and cells within these bounds.
+constexpr int kNarrowestColumn = 60;
+constexpr int kWidestColumn = 300;
 // The printed list fits the page with at most 8 columns, "序号" included.
 constexpr int kMostPrintedColumns = 8;
 // Form modes the list opens members in.
@@ -124,6 +125,8 @@ void MemberListScreen::buildLayout() {
     ListPanel::Options options;
     options.showAllName = QStringLiteral("CheckBox1");
     options.hint = QStringLiteral("双击即可查看详细资料");
+    options.narrowestColumn = kNarrowestColumn;
+    options.widestColumn = kWidestColumn;
     list_ = new ListPanel(dm_, prompter_, *output_, options, this);
 
     auto* splitter = new QSplitter(this);
@@ -169,9 +172,9 @@ void MemberListScreen::prepare() {
 
 void MemberListScreen::readColumns() {
     columns_ = readListColumns(dm_, settings::DisplayedColumns::List::Members, QStringLiteral("member"));
-    std::vector<ListColumn> grid{{QStringLiteral("序号"), kNumberColumnWidth}};
+    std::vector<ListColumn> grid{{QStringLiteral("序号")}};
     for (const DescribedColumn& column : columns_)
-        grid.push_back({column.caption, column.caption.isEmpty() ? 0 : kColumnWidth});
+        grid.push_back({column.caption});
     list_->setColumns(grid);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/list_panel.h"
 
 #include "ui/action_guard.h"
+#include "ui/column_fit.h"
 #include "ui/list_model.h"
 #include "ui/page_navigator.h"
 #include "util/values.h"
@@ -15,7 +16,8 @@ namespace vd {
 
 ListPanel::ListPanel(Database& dm, Prompter& prompter, ListOutput& output, const Options& options,
                      QWidget* parent)
-    : QWidget(parent), prompter_(prompter), output_(output), pages_(std::make_unique<PagedList>(dm)) {
+    : QWidget(parent), prompter_(prompter), output_(output), pages_(std::make_unique<PagedList>(dm)),
+      narrowestColumn_(options.narrowestColumn), widestColumn_(options.widestColumn) {
     model_ = new ListModel(dm, prompter, this);
     grid_ = new QTableView(this);
     grid_->setObjectName(options.gridName);
@@ -43,6 +45,7 @@ ListPanel::ListPanel(Database& dm, Prompter& prompter, ListOutput& output, const
     layout->addWidget(grid_, 1);
     layout->addLayout(bottom);
 
+    connect(navigator_, &PageNavigator::pageShown, this, &ListPanel::fitColumns);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowActivated(index.row());
@@ -62,6 +65,12 @@ void ListPanel::setColumns(const std::vector<ListColumn>& columns) {
     for (int c = 0; c < int(columns.size()); ++c)
         header->resizeSection(c, columns[std::size_t(c)].width > 0 ? columns[std::size_t(c)].width
                                                                    : header->defaultSectionSize());
+    fitColumns();
+}
+
+void ListPanel::fitColumns() {
+    if (narrowestColumn_ > 0 && widestColumn_ > 0)
+        fitColumnsToContents(*grid_, narrowestColumn_, widestColumn_);
 }
 
 void ListPanel::reset() {

@@ -43,6 +43,12 @@ public:
         QString gridName = QStringLiteral("ag1"); // the grid's objectName
         QString showAllName; // objectName of "显示全部结果"; empty when the screen has none
         QString hint;        // the grid's tool tip
+        // When both are set, the columns fit their headings and the cells in
+        // view, no narrower and no wider than these (pixels), each time the
+        // columns change and each time rows are shown; the widths of the
+        // ListColumns are then not used.
+        int narrowestColumn = 0;
+        int widestColumn = 0;
     };
 
     ListPanel(Database& dm, Prompter& prompter, ListOutput& output, const Options& options,
@@ -99,6 +105,7 @@ private:
     };
 
     QStringList headings() const;
+    void fitColumns();
 
     Prompter& prompter_;
     ListOutput& output_;
@@ -107,6 +114,8 @@ private:
     QTableView* grid_;
     QCheckBox* showAll_ = nullptr;
     PageNavigator* navigator_;
+    int narrowestColumn_;
+    int widestColumn_;
     Shown shown_;
 };
 

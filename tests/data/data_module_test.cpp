@@ -99,7 +99,7 @@ TEST_P(MigrationTest, EachStepRunsOnceAndKeepsRows) {
     dm->insert(QStringLiteral("admin"), {{"name", "old"}, {"whatdo", 0}});
 
     schema::upgrade(*dm);
-    EXPECT_EQ(schema::version(*dm, Db::Main), 2);
+    EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
     EXPECT_EQ(dm->columns(QStringLiteral("admin")).last(), QStringLiteral("token"));
     const auto row = dm->selectOne(QStringLiteral("SELECT * FROM admin"));
     ASSERT_TRUE(row);
