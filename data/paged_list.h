@@ -1,28 +1,15 @@
 #pragma once
 
 #include "data/data_module.h"
+#include "data/selection_query.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 #include <vector>
 
 namespace vd {
-
-// What a list screen shows: its table (or a join), the displayed columns and
-// its filter. `from`, `where` and `idColumn` are written by the screen's code;
-// `columns` may come from the operator's column settings and are checked and
-// quoted; every value goes into `params`.
-struct PageSelection {
-    QString from;        // "member", or "getlpminxi g LEFT JOIN member m ON m.cardnum = g.cardnum"
-    QStringList columns; // "name" or "alias.name"; a column the table lacks shows empty cells
-    QString where;       // condition with ? placeholders; empty for every row
-    QVariantList params; // values of the placeholders of `where`
-    QString idColumn = QStringLiteral("id"); // the record number, e.g. "g.id" in a join
-    bool newestFirst = false;
-    int pageSize = 25;
-    Db db = Db::Main;
-};
 
 // The paging of every list screen: a count, pages of 25 records (one on the
 // redemption statistics), running row numbers, and the unpaged mode of
@@ -41,9 +28,13 @@ public:
     // Starts a paged selection: counts it and loads page 1. `nowse` and
     // `nowkey` are the screen's own note of what is selected.
     void start(const PageSelection& selection, int nowse = 0, const QString& nowkey = {});
-    // Lists a whole selection at once (search, list all, "显示全部结果"),
-    // numbered from 1; paging is refused afterwards. Returns the rows listed.
+    // Lists a whole selection at once, numbered from 1, for a short list;
+    // paging is refused afterwards. Returns the rows listed.
     int listUnpaged(const PageSelection& selection);
+    // Notes that a whole selection is shown elsewhere (search, list all,
+    // "显示全部结果": a grid that reads it as it scrolls): paging is refused
+    // afterwards; nothing is read here.
+    void setUnpaged(int nowse = 0, const QString& nowkey = {});
     // Back to the prepared state: nothing selected, "共 0 页", "共有记录数:0".
     void clear();
 
@@ -70,8 +61,8 @@ public:
     // Row number of the first row shown: numbers run on across pages.
     int firstNumber() const { return firstNumber_; }
     // The displayed columns as the screen named them; Row::display(columnKey(i)) reads one.
-    const QStringList& columns() const { return selection_.columns; }
-    static QString columnKey(const QString& column);
+    const QStringList& columns() const;
+    static QString columnKey(const QString& column) { return PageSelection::columnKey(column); }
 
     // Captions of the navigation panel.
     const QString& tipText() const { return tip_; }
@@ -81,15 +72,8 @@ public:
     static QString refusalText();
 
 private:
-    void prepareColumns();
-    QString selectList() const;
-    QString fromWhere(const QString& extra) const;
-    std::vector<Row> fetch(const QString& extra, const QVariantList& extraParams, bool forward, int limit);
-    QVariant boundary(bool fromStart, int offset);
-
     Database& dm_;
-    PageSelection selection_;
-    QStringList present_; // displayed columns that exist, quoted for the query
+    std::optional<SelectionQuery> query_; // the selection shown, paged or not
     int mytotal_ = 0;
     int pageNo_ = 1;
     int pageCount_ = 0;

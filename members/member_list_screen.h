@@ -7,10 +7,8 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QTableWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -18,11 +16,12 @@ class QTreeWidgetItem;
 namespace vd {
 
 class Clock;
-class DialogService;
-class PageNavigator;
-class Prompter;
-class ReportSink;
 class Database;
+class DialogService;
+class ListPanel;
+class Prompter;
+class ReportListOutput;
+class ReportSink;
 
 // The signed-in user's rights that the member list heeds.
 struct MemberListRights {
@@ -44,46 +43,33 @@ public:
     ~MemberListScreen() override;
 
     // Prepares the screen: columns, tree, an empty grid, the paging panel shown.
-    void myini();
-    // Reads the displayed columns and writes the grid header.
-    void readtabhead();
+    void prepare();
+    // Reads the displayed columns and writes the grid header; the grid is emptied.
+    void readColumns();
     // Fills the tree with the levels and the card statuses and their counts.
-    void loadtree();
+    void loadTree();
     // Lists every member, unpaged.
-    void listallmem();
+    void listAllMembers();
 
-    // True when a double click opens members for changing.
-    bool enchg() const { return enchg_; }
+    // True when a double click opens members for changing (both rights held).
+    bool opensForChange() const { return opensForChange_; }
     const std::vector<DescribedColumn>& displayedColumns() const { return columns_; }
-    const PagedList& pages() const { return *list_; }
+    const PagedList& pages() const;
 
     // Where the printed list goes; the print preview by default.
-    void setReportSink(ReportSink& sink) { sink_ = &sink; }
+    void setReportSink(ReportSink& sink);
 
 private:
-    // The selection the grid shows, to list it again after a deletion.
-    struct Shown {
-        bool any = false;
-        bool paged = false;
-        PageSelection selection;
-        int nowse = 0;
-        QString nowkey;
-    };
-
     void buildLayout();
-    void rt1Click(QTreeWidgetItem* item);
-    void ag1DblClickCell(int row);
-    void Button1Click();     // "搜索"
-    void tb1Click();         // "修改资料"
-    void ToolButton2Click(); // "删除会员"
-    void ToolButton1Click(); // "导出EXCEL"
-    void ToolButton4Click(); // "打印"
-    void ToolButton5Click(); // "显示字段设置"
-    void ToolButton6Click(); // "列出所有会员"
-    void ToolButton7Click(); // "报表标题设置"
+    void showNode(QTreeWidgetItem* item);
+    void search();
+    void openRow(int row);
+    void changeCurrentMember();
+    void deleteCurrentMember();
+    void printList();
+    void chooseColumns();
+    void setReportTitle();
 
-    // Shows a selection paged (from page 1) or whole.
-    void showSelection(const PageSelection& selection, bool paged, int nowse = 0, const QString& nowkey = {});
     // The trimmed card number of a grid row (column 1); empty when there is none.
     QString cardAt(int row) const;
     void openMember(const QString& cardnum, int mode);
@@ -94,23 +80,19 @@ private:
     DialogService& dialogs_;
     bool canChange_;
     bool canDelete_;
-    bool enchg_;
+    bool opensForChange_;
     std::vector<DescribedColumn> columns_;
-    std::unique_ptr<PagedList> list_;
-    Shown shown_;
     std::unique_ptr<ReportSink> preview_;
-    ReportSink* sink_ = nullptr;
+    std::unique_ptr<ReportListOutput> output_;
 
-    QToolButton* tb1_ = nullptr;
-    QToolButton* toolButton2_ = nullptr;
-    QTreeWidget* rt1_ = nullptr;
+    QToolButton* changeButton_ = nullptr;
+    QToolButton* deleteButton_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
     QTreeWidgetItem* levelsNode_ = nullptr;
     QTreeWidgetItem* statusNode_ = nullptr;
-    QComboBox* comboBox1_ = nullptr;
-    QLineEdit* edit1_ = nullptr;
-    QTableWidget* ag1_ = nullptr;
-    QCheckBox* checkBox1_ = nullptr;
-    PageNavigator* pnl_ = nullptr;
+    QComboBox* searchField_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    ListPanel* list_ = nullptr;
 };
 
 } // namespace vd

@@ -20,7 +20,7 @@ void registerMemberScreens(ScreenRegistry& registry) {
         rights.change = c.session->rights.granted(kRightEditMember);
         rights.remove = c.session->rights.granted(kRightDeleteMember);
         auto* list = new MemberListScreen(*c.dm, *c.prompter, *c.clock, *c.dialogs, rights, parent);
-        list->myini();
+        list->prepare();
         return list;
     });
     registry.add(ScreenId::MemberLevels, {.right = kRightLevels, .kind = ScreenKind::Dialog},

@@ -62,19 +62,27 @@ GridTable readGrid(const QTableView& view) {
 }
 
 QList<int> columnWidths(const GridTable& table, int minimum, int maximum) {
-    QList<int> widths(table.columnCount(), minimum);
-    const auto widen = [&](int column, const QString& text) {
-        for (const QStringView line : QStringView(text).split(u'\n'))
-            widths[column] = std::max(widths[column], displayWidth(line) + 1);
-    };
-    for (int column = 0; column < table.headings.size(); ++column)
-        widen(column, table.headings.at(column));
+    ColumnWidths widths;
+    widths.add(table.headings);
     for (const QStringList& row : table.rows)
-        for (int column = 0; column < row.size(); ++column)
-            widen(column, row.at(column));
-    for (int& width : widths)
-        width = std::min(width, maximum);
-    return widths;
+        widths.add(row);
+    return widths.widths(minimum, maximum);
+}
+
+void ColumnWidths::add(const QStringList& cells) {
+    if (longest_.size() < cells.size())
+        longest_.resize(cells.size(), 0);
+    for (qsizetype column = 0; column < cells.size(); ++column)
+        for (const QStringView line : QStringView(cells.at(column)).split(u'\n'))
+            longest_[column] = std::max(longest_[column], displayWidth(line) + 1);
+}
+
+QList<int> ColumnWidths::widths(int minimum, int maximum) const {
+    QList<int> result;
+    result.reserve(longest_.size());
+    for (const int width : longest_)
+        result << std::min(std::max(width, minimum), maximum);
+    return result;
 }
 
 } // namespace vd

@@ -31,4 +31,14 @@ GridTable readGrid(const QTableView& view);
 // wide (CJK) character counts two. At least `minimum`, at most `maximum`.
 QList<int> columnWidths(const GridTable& table, int minimum = 8, int maximum = 60);
 
+// The same widths gathered row by row, for a writer that sees each row once.
+class ColumnWidths {
+public:
+    void add(const QStringList& cells);
+    QList<int> widths(int minimum = 8, int maximum = 60) const;
+
+private:
+    QList<int> longest_; // the longest line of each column, plus one
+};
+
 } // namespace vd

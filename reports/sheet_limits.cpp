@@ -17,18 +17,30 @@ QString tooMany(qsizetype count, const QString& unit, const QString& note, int l
 
 } // namespace
 
-QString sheetLimitError(const GridTable& table, const SheetLimits& limits) {
-    if (const qsizetype rows = table.rows.size() + 1; rows > limits.rows)
-        return tooMany(rows, QStringLiteral("行"), QStringLiteral("（含标题行）"), limits.rows, limits);
-    if (const int columns = table.columnCount(); columns > limits.columns)
-        return tooMany(columns, QStringLiteral("列"), {}, limits.columns, limits);
-    const auto tooLong = [](const QString& text) { return text.size() > kMaxCellLength; };
-    bool found = std::any_of(table.headings.cbegin(), table.headings.cend(), tooLong);
-    for (qsizetype r = 0; !found && r < table.rows.size(); ++r)
-        found = std::any_of(table.rows.at(r).cbegin(), table.rows.at(r).cend(), tooLong);
-    if (found)
+void SheetFit::add(const QStringList& cells) {
+    ++rows_;
+    columns_ = std::max(columns_, cells.size());
+    if (!tooLong_)
+        tooLong_ = std::any_of(cells.cbegin(), cells.cend(),
+                               [](const QString& text) { return text.size() > kMaxCellLength; });
+}
+
+QString SheetFit::error() const {
+    if (rows_ > limits_.rows)
+        return tooMany(rows_, QStringLiteral("行"), QStringLiteral("（含标题行）"), limits_.rows, limits_);
+    if (columns_ > limits_.columns)
+        return tooMany(columns_, QStringLiteral("列"), {}, limits_.columns, limits_);
+    if (tooLong_)
         return QStringLiteral("有单元格的内容超过 %1 个字符，EXCEL 文件的单元格无法容纳").arg(kMaxCellLength);
     return {};
+}
+
+QString sheetLimitError(const GridTable& table, const SheetLimits& limits) {
+    SheetFit fit(limits);
+    fit.add(table.headings);
+    for (const QStringList& row : table.rows)
+        fit.add(row);
+    return fit.error();
 }
 
 } // namespace vd

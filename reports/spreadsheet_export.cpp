@@ -1,6 +1,7 @@
 #include "spreadsheet_export.h"
 
 #include "reports/grid_table.h"
+#include "reports/row_stream.h"
 #include "reports/xls_writer.h"
 #include "reports/xlsx_writer.h"
 #include "util/prompter.h"
@@ -10,23 +11,33 @@
 
 namespace vd {
 
+namespace {
+
+bool isXlsx(const QString& path) {
+    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString excelFileName(const QString& chosen) {
     return chosen.contains(QStringLiteral(".x")) ? chosen : chosen + QStringLiteral(".xls");
 }
 
 QString writeWorkbook(const QString& path, const GridTable& table) {
-    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        return writeXlsx(path, table);
-    return writeXls(path, table);
+    return isXlsx(path) ? writeXlsx(path, table) : writeXls(path, table);
 }
 
-bool exportGrid(const GridTable& table, Prompter& prompter) {
+QString writeWorkbook(const QString& path, RowStream& rows) {
+    return isXlsx(path) ? writeXlsx(path, rows) : writeXls(path, rows);
+}
+
+bool exportRows(RowStream& rows, Prompter& prompter) {
     const QString chosen =
         prompter.saveFile(QStringLiteral("请输入您要保存的EXCEL文件名"), {}, QStringLiteral("*.xls (*.xls)"));
     if (chosen.isEmpty())
         return false;
     const QString path = QFileInfo(excelFileName(chosen)).absoluteFilePath();
-    if (const QString error = writeWorkbook(path, table); !error.isEmpty()) {
+    if (const QString error = writeWorkbook(path, rows); !error.isEmpty()) {
         prompter.error(error);
         return false;
     }
@@ -34,8 +45,9 @@ bool exportGrid(const GridTable& table, Prompter& prompter) {
     return true;
 }
 
-bool exportGrid(const QTableView& grid, Prompter& prompter) {
-    return exportGrid(readGrid(grid), prompter);
+bool exportGrid(const GridTable& table, Prompter& prompter) {
+    RowStream rows = rowsOf(table);
+    return exportRows(rows, prompter);
 }
 
 } // namespace vd

@@ -2,6 +2,7 @@
 
 #include "reports/compound_file.h"
 #include "reports/grid_table.h"
+#include "reports/row_stream.h"
 #include "reports/save_bytes.h"
 #include "reports/sheet_limits.h"
 
@@ -247,11 +248,32 @@ QByteArray xlsWorkbook(const GridTable& table) {
     return compoundFile(QStringLiteral("Workbook"), globals.bytes + sheet.bytes);
 }
 
+namespace {
+
+SheetLimits xlsLimits() {
+    return {65536, 256, QStringLiteral(".xls"), QStringLiteral("，请把文件名的扩展名改为 .xlsx 后重新导出")};
+}
+
+} // namespace
+
 QString writeXls(const QString& path, const GridTable& table) {
-    const SheetLimits limits{65536, 256, QStringLiteral(".xls"),
-                             QStringLiteral("，请把文件名的扩展名改为 .xlsx 后重新导出")};
-    if (QString error = sheetLimitError(table, limits); !error.isEmpty())
+    if (QString error = sheetLimitError(table, xlsLimits()); !error.isEmpty())
         return error;
+    return saveBytes(path, xlsWorkbook(table));
+}
+
+QString writeXls(const QString& path, RowStream& rows) {
+    SheetFit fit(xlsLimits());
+    GridTable table{rows.headings, {}};
+    fit.add(table.headings);
+    QStringList cells;
+    while (rows.next(cells)) {
+        fit.add(cells);
+        if (fit.fits())
+            table.rows << cells;
+    }
+    if (!fit.fits())
+        return fit.error();
     return saveBytes(path, xlsWorkbook(table));
 }
 

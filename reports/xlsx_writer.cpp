@@ -1,6 +1,7 @@
 #include "xlsx_writer.h"
 
 #include "reports/grid_table.h"
+#include "reports/row_stream.h"
 #include "reports/save_bytes.h"
 #include "reports/sheet_limits.h"
 
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
+
+#include <memory>
 
 namespace vd {
 
@@ -17,43 +20,66 @@ QString writerError(lxw_error error) {
     return QStringLiteral("EXCEL 文件写入失败：%1").arg(QString::fromUtf8(lxw_strerror(error)));
 }
 
-// Fills the sheet; LXW_NO_ERROR or the first failure.
-lxw_error fillSheet(lxw_workbook* book, const GridTable& table) {
+// A workbook that is being written; freed without writing it out when the
+// rows fail half way (an exception from the stream).
+struct WorkbookFree {
+    void operator()(lxw_workbook* book) const { lxw_workbook_free(book); }
+};
+using OpenWorkbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// Writes the rows into the workbook's one sheet, or, once they do not fit,
+// only counts the rest for the refusal. LXW_NO_ERROR or the writer's first
+// failure.
+lxw_error fillSheet(lxw_workbook* book, RowStream& rows, SheetFit& fit) {
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_format* wrap = workbook_add_format(book);
     if (!sheet || !wrap)
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     format_set_text_wrap(wrap);
-    const QList<int> widths = columnWidths(table);
-    for (int c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths.at(c), nullptr);
-    const auto writeRow = [&](lxw_row_t r, const QStringList& cells) {
-        for (int c = 0; c < cells.size(); ++c) {
+    ColumnWidths widths;
+    lxw_row_t row = 0;
+    const auto writeRow = [&](const QStringList& cells) {
+        fit.add(cells);
+        if (!fit.fits())
+            return LXW_NO_ERROR;
+        widths.add(cells);
+        for (qsizetype c = 0; c < cells.size(); ++c) {
             const QString& text = cells.at(c);
             if (text.isEmpty())
                 continue;
-            const lxw_error error = worksheet_write_string(sheet, r, lxw_col_t(c), text.toUtf8().constData(),
-                                                           text.contains(u'\n') ? wrap : nullptr);
+            const lxw_error error = worksheet_write_string(
+                sheet, row, lxw_col_t(c), text.toUtf8().constData(), text.contains(u'\n') ? wrap : nullptr);
             if (error != LXW_NO_ERROR)
                 return error;
         }
+        ++row;
         return LXW_NO_ERROR;
     };
-    lxw_error error = writeRow(0, table.headings);
-    for (qsizetype r = 0; error == LXW_NO_ERROR && r < table.rows.size(); ++r)
-        error = writeRow(lxw_row_t(r + 1), table.rows.at(r));
+    lxw_error error = writeRow(rows.headings);
+    QStringList cells;
+    while (error == LXW_NO_ERROR && rows.next(cells))
+        error = writeRow(cells);
+    if (error != LXW_NO_ERROR || !fit.fits())
+        return error;
+    // The column widths go into the sheet ahead of its rows when the file is
+    // put together, so they can be set now that every row has been seen.
+    const QList<int> widthList = widths.widths();
+    for (qsizetype c = 0; c < widthList.size() && error == LXW_NO_ERROR; ++c)
+        error = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widthList.at(c), nullptr);
     return error;
 }
 
 } // namespace
 
 QString writeXlsx(const QString& path, const GridTable& table) {
-    const SheetLimits limits{LXW_ROW_MAX, LXW_COL_MAX, QStringLiteral(".xlsx"), {}};
-    if (QString error = sheetLimitError(table, limits); !error.isEmpty())
-        return error;
+    RowStream rows = rowsOf(table);
+    return writeXlsx(path, rows);
+}
 
-    // The writer builds the file under a name of its own; the finished file then
-    // replaces the chosen one in a single step.
+QString writeXlsx(const QString& path, RowStream& rows) {
+    // The writer builds the file under a name of its own, its row data in
+    // temporary files beside it; the finished file then replaces the chosen one
+    // in a single step.
     QTemporaryDir scratch;
     if (!scratch.isValid())
         return QStringLiteral("无法创建临时文件夹：%1").arg(scratch.errorString());
@@ -61,14 +87,18 @@ QString writeXlsx(const QString& path, const GridTable& table) {
     const QByteArray builtName = QFile::encodeName(built);
     const QByteArray tmpdir = QFile::encodeName(scratch.path());
     lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(tmpdir.constData());
-    lxw_workbook* book = workbook_new_opt(builtName.constData(), &options);
+    OpenWorkbook book(workbook_new_opt(builtName.constData(), &options));
     if (!book)
         return writerError(LXW_ERROR_MEMORY_MALLOC_FAILED);
-    const lxw_error filled = fillSheet(book, table);
-    const lxw_error closed = workbook_close(book); // frees the workbook in every case
+    SheetFit fit({LXW_ROW_MAX, LXW_COL_MAX, QStringLiteral(".xlsx"), {}});
+    const lxw_error filled = fillSheet(book.get(), rows, fit);
     if (filled != LXW_NO_ERROR)
         return writerError(filled);
+    if (!fit.fits())
+        return fit.error();
+    const lxw_error closed = workbook_close(book.release()); // frees the workbook in every case
     if (closed != LXW_NO_ERROR)
         return writerError(closed);
 

@@ -1,14 +1,13 @@
 #include "ui/page_navigator.h"
 
 #include "ui/action_guard.h"
-#include "ui/row_grid.h"
+#include "ui/list_model.h"
 #include "util/prompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace vd {
 
@@ -22,7 +21,7 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
 
 } // namespace
 
-PageNavigator::PageNavigator(PagedList& list, QTableWidget& grid, Prompter& prompter, QWidget* parent)
+PageNavigator::PageNavigator(PagedList& list, ListModel& grid, Prompter& prompter, QWidget* parent)
     : QWidget(parent), list_(list), grid_(grid), prompter_(prompter) {
     setObjectName(QStringLiteral("pnl"));
     btnFirst_ = button("btnFirst", QStringLiteral("<< 首页"), this);
@@ -62,10 +61,10 @@ void PageNavigator::start(const PageSelection& selection, int nowse, const QStri
     showPage();
 }
 
-int PageNavigator::listUnpaged(const PageSelection& selection) {
-    const int count = list_.listUnpaged(selection);
-    showPage();
-    return count;
+void PageNavigator::showWhole(const PageSelection& selection, int nowse, const QString& nowkey) {
+    grid_.showWhole(selection);
+    list_.setUnpaged(nowse, nowkey);
+    emit pageShown();
 }
 
 void PageNavigator::reset() {
@@ -73,8 +72,7 @@ void PageNavigator::reset() {
     tip_->setText(list_.tipText());
     label4_->setText(list_.totalText());
     edtPageNO_->clear();
-    grid_.clearContents();
-    grid_.setRowCount(0);
+    grid_.clearRows();
 }
 
 void PageNavigator::move(PagedList::Move move) {
@@ -105,7 +103,7 @@ void PageNavigator::pageFieldEntered() {
 }
 
 void PageNavigator::showPage() {
-    showRows(grid_, list_.rows(), list_.columns(), list_.firstNumber());
+    grid_.showRows(list_.rows(), list_.columns(), list_.firstNumber());
     if (list_.mytotal() > 0)
         edtPageNO_->setText(QString::number(list_.PageNo()));
     emit pageShown();

@@ -7,26 +7,28 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace vd {
 
+class ListModel;
 class Prompter;
 
 // The navigation panel `pnl` under a list screen's grid: first, prior, page
 // number, next, last, the page count `tip` and the record count `Label4`.
-// It drives a PagedList and shows each page in the grid. Database failures of
+// It drives a PagedList and shows each page in the grid's model. Database failures of
 // its buttons are shown through the prompter and abandon the step.
 class PageNavigator : public QWidget {
     Q_OBJECT
 public:
-    PageNavigator(PagedList& list, QTableWidget& grid, Prompter& prompter, QWidget* parent = nullptr);
+    PageNavigator(PagedList& list, ListModel& grid, Prompter& prompter, QWidget* parent = nullptr);
 
     // Starts a paged selection and shows page 1 (DbError propagates: the
     // screen's action that started it reports it).
     void start(const PageSelection& selection, int nowse = 0, const QString& nowkey = {});
-    // Shows a whole selection unpaged; paging is refused afterwards.
-    int listUnpaged(const PageSelection& selection);
+    // Shows a whole selection unpaged, numbered from 1 and read as the grid is
+    // scrolled to it; paging is refused afterwards. DbError propagates as for
+    // start(), and the grid then keeps what it showed.
+    void showWhole(const PageSelection& selection, int nowse = 0, const QString& nowkey = {});
     // Empties the grid and shows "共 0 页", "共有记录数:0".
     void reset();
 
@@ -43,7 +45,7 @@ private:
     void showPage();
 
     PagedList& list_;
-    QTableWidget& grid_;
+    ListModel& grid_;
     Prompter& prompter_;
     QPushButton* btnFirst_;
     QPushButton* btnPrior_;

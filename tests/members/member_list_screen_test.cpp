@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ class MemberListTest : public MemberScreenTest {
 protected:
     std::unique_ptr<MemberListScreen> makeScreen(MemberListRights rights = {true, true}) {
         auto screen = std::make_unique<MemberListScreen>(*dm, prompter, clock, dialogs, rights);
-        screen->myini();
+        screen->prepare();
         return screen;
     }
     // The member form the next double click or "修改资料" opens: its card and mode.
@@ -52,18 +52,24 @@ protected:
         ASSERT_EQ(found.size(), 1) << text.toStdString();
         emit tree->itemClicked(found.front(), 0);
     }
+    static QAbstractItemModel* grid(const QWidget& screen) {
+        return child<QTableView>(screen, "ag1")->model();
+    }
+    // A column of the whole list, also the rows a long list reads only when scrolled to.
     static QStringList column(const QWidget& screen, int c) {
-        auto* grid = child<QTableWidget>(screen, "ag1");
+        QAbstractItemModel* model = grid(screen);
+        while (model->canFetchMore({}))
+            model->fetchMore({});
         QStringList texts;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            texts << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, c).data().toString();
         return texts;
     }
     static QStringList headers(const QWidget& screen) {
-        auto* grid = child<QTableWidget>(screen, "ag1");
+        QAbstractItemModel* model = grid(screen);
         QStringList texts;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            texts << (grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : QString());
+        for (int c = 0; c < model->columnCount(); ++c)
+            texts << model->headerData(c, Qt::Horizontal).toString();
         return texts;
     }
     static QString label(const QWidget& screen, const char* name) {
@@ -84,7 +90,7 @@ protected:
 TEST_F(MemberListTest, PreparedScreenShowsTheDefaultColumnsAndAnEmptyGrid) {
     const auto screen = makeScreen();
     EXPECT_EQ(headers(*screen), QStringList({"序号", "卡号", "姓名", "余额", "累计消费", "手机"}));
-    EXPECT_EQ(child<QTableWidget>(*screen, "ag1")->rowCount(), 0);
+    EXPECT_EQ(grid(*screen)->rowCount(), 0);
     EXPECT_EQ(label(*screen, "tip"), QStringLiteral("共 0 页"));
     EXPECT_EQ(label(*screen, "Label4"), QStringLiteral("共有记录数:0"));
     EXPECT_FALSE(child<QWidget>(*screen, "pnl")->isHidden());
@@ -145,7 +151,7 @@ TEST_F(MemberListTest, SearchNeedsThreeBytesAndListsUnpaged) {
     const auto screen = makeScreen();
     search(*screen, 0, QStringLiteral("王"));
     EXPECT_EQ(prompter.texts(), QStringList({"最少要输入3个字符或2个汉字才能搜索的哦"}));
-    EXPECT_EQ(child<QTableWidget>(*screen, "ag1")->rowCount(), 0);
+    EXPECT_EQ(grid(*screen)->rowCount(), 0);
 
     search(*screen, 0, QStringLiteral("王小"));
     EXPECT_EQ(column(*screen, 1), QStringList({"A001"}));
@@ -183,7 +189,7 @@ TEST_F(MemberListTest, ColumnsFitTheirHeadersAndCellsWithinBounds) {
     const QString longName(200, u'名');
     addMember(QStringLiteral("A001"), longName, tel);
     const auto screen = makeScreen();
-    auto* grid = child<QTableWidget>(*screen, "ag1");
+    auto* grid = child<QTableView>(*screen, "ag1");
     const int telColumn = int(headers(*screen).indexOf(caption));
     ASSERT_GT(telColumn, 0);
     // The empty grid already shows whole headers.
@@ -223,15 +229,15 @@ TEST_P(MemberListRightsTest, RightsHideButtonsAndSwitchOffChanging) {
     const auto screen = makeScreen({c.d7, c.d8});
     EXPECT_EQ(child<QToolButton>(*screen, "tb1")->isHidden(), !c.d7);
     EXPECT_EQ(child<QToolButton>(*screen, "ToolButton2")->isHidden(), !c.d8);
-    EXPECT_EQ(screen->enchg(), c.d7 && c.d8);
+    EXPECT_EQ(screen->opensForChange(), c.d7 && c.d8);
 
-    screen->listallmem();
-    auto* grid = child<QTableWidget>(*screen, "ag1");
-    grid->setCurrentCell(0, 2);
+    screen->listAllMembers();
+    auto* view = child<QTableView>(*screen, "ag1");
+    view->setCurrentIndex(view->model()->index(0, 2));
     expectMemberForm();
     if (c.d7)
         expectMemberForm();
-    emit grid->cellDoubleClicked(0, 2);
+    emit view->doubleClicked(view->model()->index(0, 2));
     child<QToolButton>(*screen, "tb1")->click(); // a hidden button still must not act
     std::vector<std::pair<QString, int>> expected{{"A001", c.doubleClickMode}};
     if (c.d7)
@@ -252,8 +258,8 @@ TEST_F(MemberListTest, DeletingAMemberAsksFirstAndRefreshesTreeAndGrid) {
     EXPECT_EQ(prompter.texts(), QStringList({"没有选定任何会员"}));
 
     clickNode(*screen, QStringLiteral("普通会员"));
-    auto* grid = child<QTableWidget>(*screen, "ag1");
-    grid->setCurrentCell(0, 1);
+    auto* view = child<QTableView>(*screen, "ag1");
+    view->setCurrentIndex(view->model()->index(0, 1));
     prompter.no().yes();
     child<QToolButton>(*screen, "ToolButton2")->click();
     EXPECT_EQ(count(QStringLiteral("member")), 2);
@@ -280,7 +286,7 @@ TEST_F(MemberListTest, StoredColumnNamesThatAreNotRealColumnsNeverReachTheQuery)
     const auto screen = makeScreen();
     EXPECT_EQ(columnNames(screen->displayedColumns()), QStringList({"cardnum", "name", "TEL"}));
     EXPECT_EQ(headers(*screen), QStringList({"序号", "卡号", "姓名", "手机"}));
-    screen->listallmem();
+    screen->listAllMembers();
     EXPECT_EQ(column(*screen, 3), QStringList({"139"}));
     EXPECT_TRUE(prompter.texts().isEmpty());
     EXPECT_EQ(count(QStringLiteral("member")), 1);
@@ -296,7 +302,7 @@ TEST_F(MemberListTest, ColumnSettingsRebuildTheHeaderAndEmptyTheGrid) {
     clickNode(*screen, QStringLiteral("普通会员"));
     child<QToolButton>(*screen, "ToolButton5")->click();
     EXPECT_EQ(headers(*screen), QStringList({"序号", "卡号", "姓名", "积分"}));
-    EXPECT_EQ(child<QTableWidget>(*screen, "ag1")->rowCount(), 0);
+    EXPECT_EQ(grid(*screen)->rowCount(), 0);
     child<QPushButton>(*screen, "btnNext")->click();
     EXPECT_EQ(prompter.last(), kNoPaging);
 }
@@ -344,7 +350,7 @@ TEST_F(MemberListPrintTest, SevenDisplayedColumnsPrintUnderTheReportTitle) {
 TEST_F(MemberListPrintTest, ExportAppendsXlsAndReportsTheFile) {
     addMember(QStringLiteral("A001"), QStringLiteral("王小明"));
     const auto screen = makeScreen();
-    screen->listallmem();
+    screen->listAllMembers();
     const QString chosen = path(QStringLiteral("会员"));
     prompter.answer(chosen);
     child<QToolButton>(*screen, "ToolButton1")->click();

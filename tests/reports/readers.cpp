@@ -55,6 +55,10 @@ elif magic[:2] == b'PK':
     for row in sheet.iter_rows():
         out['cells'].append(['' if cell.value is None else cell.value for cell in row])
         out['allText'] &= all(cell.value is None or cell.data_type == 's' for cell in row)
+    import re, zipfile
+    with zipfile.ZipFile(path) as z:
+        xml = z.read('xl/worksheets/sheet1.xml').decode()
+    out['widths'] = [float(w) for w in re.findall(r'<col [^>]*width="([0-9.]+)', xml)]
 else:
     sys.exit('not a workbook: %r' % magic)
 for row in out['cells']:
@@ -92,6 +96,8 @@ SheetContent readSpreadsheet(const QString& path) {
     content.allText = json.value(QStringLiteral("allText")).toBool();
     for (const QJsonValue& row : json.value(QStringLiteral("cells")).toArray())
         content.cells << texts(row.toArray());
+    for (const QJsonValue& width : json.value(QStringLiteral("widths")).toArray())
+        content.widths << width.toDouble();
     // Sheets end at their last non-empty row.
     while (!content.cells.isEmpty() && content.cells.back().isEmpty())
         content.cells.removeLast();

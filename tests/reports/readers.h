@@ -12,11 +12,13 @@ namespace vd::test {
 
 // What a spreadsheet reader found: the cells of the first sheet (empty cells as
 // empty texts, trailing empty cells dropped), and whether every non-empty cell
-// is a text cell. `error` holds the reader's complaint when it failed.
+// is a text cell, and for .xlsx the column widths the sheet sets, in column
+// order. `error` holds the reader's complaint when it failed.
 struct SheetContent {
     int sheets = 0;
     QList<QStringList> cells;
     bool allText = true;
+    QList<double> widths;
     QString error;
 };
 

@@ -1,7 +1,9 @@
 #include "reports/spreadsheet_export.h"
 
+#include "data/db_error.h"
 #include "readers.h"
 #include "reports/grid_table.h"
+#include "reports/row_stream.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>
@@ -184,7 +186,68 @@ TEST_P(WorkbookContent, HeadingsOnlyAndEmptyGrid) {
     expectRoundTrip({});
 }
 
+// A list read from the database fails half way: the export goes no further,
+// the failure reaches the caller, and neither a half-written file nor the
+// writer's temporary files are left; an earlier file of that name stays.
+TEST_P(WorkbookContent, FailingRowsLeaveTheOldFileAlone) {
+    QFile old(file());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("earlier export");
+    old.close();
+
+    int served = 0;
+    vd::RowStream rows{{"序号", "姓名"}, [&served](QStringList& cells) {
+                           if (++served > 50)
+                               throw vd::DbError(QStringLiteral("数据库已断开"));
+                           cells = QStringList{QString::number(served), QStringLiteral("会员")};
+                           return true;
+                       }};
+    prompter_.answer(file());
+    EXPECT_THROW(vd::exportRows(rows, prompter_), vd::DbError);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "earlier export");
+    EXPECT_EQ(files(), QStringList{QFileInfo(file()).fileName()});
+    EXPECT_EQ(prompter_.texts(), QStringList{kCaption});
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookContent, ::testing::Values("xls", "xlsx"));
+
+// Rows handed over one at a time: numbered members, never held as a table.
+vd::RowStream numberedRows(int count) {
+    return {
+        {"序号", "会员卡号"}, [count, row = 0](QStringList& cells) mutable {
+            if (row == count)
+                return false;
+            ++row;
+            cells = QStringList{QString::number(row), "NO" + QString::number(row).rightJustified(6, u'0')};
+            return true;
+        }};
+}
+
+TEST_F(ExportTest, StreamedRowsBeyondAnXlsSheetAreCountedInTheRefusal) {
+    vd::RowStream rows = numberedRows(70000);
+    prompter_.answer(path("large"));
+    EXPECT_FALSE(vd::exportRows(rows, prompter_));
+    EXPECT_EQ(prompter_.last(), "要导出的数据共有 70001 行（含标题行），超出了 .xls 文件最多 65536 行的限制，"
+                                "请把文件名的扩展名改为 .xlsx 后重新导出");
+    EXPECT_EQ(files(), QStringList());
+}
+
+// The streamed .xlsx learns its column widths only after the last row; they
+// must still reach the file.
+TEST_F(ExportTest, StreamedXlsxKeepsTheColumnWidths) {
+    const GridTable table{{"序号", "地址"}, {{"1", "北京市朝阳区幸福路100号"}, {"2", "短"}}};
+    ASSERT_EQ(vd::writeWorkbook(path("w.xlsx"), table), QString());
+    const vd::test::SheetContent read = vd::test::readSpreadsheet(path("w.xlsx"));
+    ASSERT_EQ(read.error, QString());
+    const QList<int> expected = vd::columnWidths(table);
+    ASSERT_EQ(read.widths.size(), expected.size());
+    for (int c = 0; c < expected.size(); ++c) {
+        // The file stores the width plus the cell padding of less than a character.
+        EXPECT_GE(read.widths.at(c), expected.at(c)) << c;
+        EXPECT_LT(read.widths.at(c), expected.at(c) + 1) << c;
+    }
+}
 
 // Large grids of unique texts, up to six columns.
 GridTable largeGrid(int rows, int columns) {

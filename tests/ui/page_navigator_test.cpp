@@ -4,10 +4,10 @@
 #include "data/paged_members.h"
 #include "support/scripted_prompter.h"
 
+#include "ui/list_model.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace vd::test {
 namespace {
@@ -16,13 +16,15 @@ class PageNavigatorTest : public DbFixture {
 protected:
     void SetUp() override {
         open(Backend::Sqlite);
-        grid.setColumnCount(3);
+        grid = std::make_unique<ListModel>(*dm, prompter);
+        grid->setHeadings({"序号", "卡号", "姓名"});
         list = std::make_unique<PagedList>(*dm);
-        navigator = std::make_unique<PageNavigator>(*list, grid, prompter);
+        navigator = std::make_unique<PageNavigator>(*list, *grid, prompter);
     }
     void TearDown() override {
         navigator.reset();
         list.reset();
+        grid.reset();
         DbFixture::TearDown();
     }
     template <typename T> T* child(const char* name) {
@@ -36,9 +38,9 @@ protected:
         emit field->returnPressed();
     }
 
-    std::unique_ptr<PagedList> list;
-    QTableWidget grid;
     ScriptedPrompter prompter;
+    std::unique_ptr<ListModel> grid;
+    std::unique_ptr<PagedList> list;
     std::unique_ptr<PageNavigator> navigator;
 };
 
@@ -58,38 +60,38 @@ TEST_F(PageNavigatorTest, PagesThroughTheGridWithRunningNumbers) {
     EXPECT_EQ(child<QLabel>("tip")->text(), QStringLiteral("共有 3 页"));
     EXPECT_EQ(child<QLabel>("Label4")->text(), QStringLiteral("共有记录数：60"));
     EXPECT_EQ(child<QLineEdit>("edtPageNO")->text(), QStringLiteral("1"));
-    EXPECT_EQ(grid.rowCount(), 25);
+    EXPECT_EQ(grid->rowCount(), 25);
 
     enterPage(QStringLiteral("99"));
     EXPECT_EQ(child<QLineEdit>("edtPageNO")->text(), QStringLiteral("3"));
-    ASSERT_EQ(grid.rowCount(), 10);
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("51"));
-    EXPECT_EQ(grid.item(9, 0)->text(), QStringLiteral("60"));
-    EXPECT_EQ(grid.item(9, 1)->text(), QStringLiteral("60"));
-    EXPECT_EQ(grid.item(9, 2)->text(), QStringLiteral("会员60"));
+    ASSERT_EQ(grid->rowCount(), 10);
+    EXPECT_EQ(grid->text(0, 0), QStringLiteral("51"));
+    EXPECT_EQ(grid->text(9, 0), QStringLiteral("60"));
+    EXPECT_EQ(grid->text(9, 1), QStringLiteral("60"));
+    EXPECT_EQ(grid->text(9, 2), QStringLiteral("会员60"));
 
     child<QPushButton>("btnPrior")->click();
     EXPECT_EQ(child<QLineEdit>("edtPageNO")->text(), QStringLiteral("2"));
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("26"));
+    EXPECT_EQ(grid->text(0, 0), QStringLiteral("26"));
 
     enterPage(QStringLiteral("x2"));
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("'x2'不是有效的整数值")});
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("26"));
+    EXPECT_EQ(grid->text(0, 0), QStringLiteral("26"));
 }
 
 TEST_F(PageNavigatorTest, PagingAfterAnUnpagedSearchIsRefused) {
     addMembers(*dm, 30);
     navigator->start(members());
-    navigator->listUnpaged(members(true));
-    EXPECT_EQ(grid.rowCount(), 30);
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("30"));
+    navigator->showWhole(members(true));
+    EXPECT_EQ(grid->rowCount(), 30);
+    EXPECT_EQ(grid->text(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(grid->text(0, 1), QStringLiteral("30"));
     for (const char* name : {"btnFirst", "btnPrior", "btnNext", "btnLast"})
         child<QPushButton>(name)->click();
     enterPage(QStringLiteral("2"));
     EXPECT_EQ(prompter.texts(), QStringList(5, PagedList::refusalText()));
     EXPECT_EQ(prompter.shown().front().caption, QStringLiteral("信息提示"));
-    EXPECT_EQ(grid.rowCount(), 30);
+    EXPECT_EQ(grid->rowCount(), 30);
 }
 
 } // namespace
