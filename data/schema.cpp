@@ -1,6 +1,6 @@
 #include "data/schema.h"
 
-#include <functional>
+#include "data/migrations.h"
 
 namespace vd::schema {
 
@@ -144,15 +144,14 @@ const std::vector<Index>& indexesOf(Db db) {
     return db == Db::Main ? mainIndexes() : picIndexes();
 }
 
-void createTables(Database& dm, Db db) {
+// A new database, created from the current description in one go.
+void createCurrent(Database& dm, Db db) {
     for (const Table& table : standardTables())
         if (table.db == db)
             dm.exec(createTableSql(dm.dialect(), table), {}, db);
     createIndexes(dm, db);
-}
-
-void mainVersion1(Database& dm) {
-    createTables(dm, Db::Main);
+    if (db != Db::Main)
+        return;
     for (const Field& f : deliveredFields())
         dm.exec(QStringLiteral("INSERT INTO ddfiled (fiel_name, fiel_cname, fiel_type, fiel_len, fiel_dec) "
                                "VALUES (?, ?, ?, ?, ?)"),
@@ -163,21 +162,12 @@ void mainVersion1(Database& dm) {
                 {QString::fromUtf8(level.name), level.points, level.money, level.rate});
 }
 
-void mainVersion2(Database& dm) {
-    dm.exec(QStringLiteral("ALTER TABLE admin ADD COLUMN token %1").arg(dm.dialect().columnType(K::Text)));
+std::span<const Step> stepsOf(Db db) {
+    return db == Db::Main ? mainSteps() : picSteps();
 }
 
-void picVersion1(Database& dm) {
-    createTables(dm, Db::Pic);
-}
-
-using Step = std::function<void(Database&)>;
-
-// steps[i] brings the database from version i to i + 1.
-const std::vector<Step>& steps(Db db) {
-    static const std::vector<Step> main = {mainVersion1, mainVersion2};
-    static const std::vector<Step> pic = {picVersion1};
-    return db == Db::Main ? main : pic;
+int currentVersion(Db db) {
+    return db == Db::Main ? kMainVersion : kPicVersion;
 }
 
 QString partName(Db db) {
@@ -290,7 +280,7 @@ const std::vector<Table>& standardTables() {
           {"d6", K::Integer},  {"d7", K::Integer},  {"d8", K::Integer},     {"d9", K::Integer},
           {"d10", K::Integer}, {"d11", K::Integer}, {"d12", K::Integer},    {"d13", K::Integer},
           {"d14", K::Integer}, {"d15", K::Integer}, {"d16", K::Integer},    {"d17", K::Integer},
-          {"d18", K::Integer}, {"d19", K::Integer}, {"d20", K::Integer}}},
+          {"d18", K::Integer}, {"d19", K::Integer}, {"d20", K::Integer},    {"token", K::Text}}},
         {"ddfiled",
          Db::Main,
          {{"fiel_name", K::Text},
@@ -349,13 +339,22 @@ int version(Database& dm, Db db) {
 }
 
 void upgradeTo(Database& dm, Db db, int target) {
-    const std::vector<Step>& all = steps(db);
-    if (version(dm, db) > int(all.size()))
+    const int latest = currentVersion(db);
+    if (const int found = version(dm, db); found > latest)
         throw DbError(
             QStringLiteral("数据库由更新版本的程序建立（版本 %1），本程序只支持到版本 %2，请升级程序")
-                .arg(version(dm, db))
-                .arg(all.size()));
-    for (int next = 1; next <= target && next <= int(all.size()); ++next) {
+                .arg(found)
+                .arg(latest));
+    const QString table = QString::fromLatin1(kVersionTable);
+    const auto setVersion = [&](int from, int to) {
+        if (from == 0)
+            dm.exec(QStringLiteral("INSERT INTO %1 (part, version) VALUES (?, ?)").arg(table),
+                    {partName(db), to}, db);
+        else
+            dm.exec(QStringLiteral("UPDATE %1 SET version = ? WHERE part = ?").arg(table), {to, partName(db)},
+                    db);
+    };
+    for (int next = 1; next <= target && next <= latest; ++next) {
         // Each step in its own write transaction; the version is read again
         // under the write lock, so a second program starting at the same time
         // skips what the first has already done.
@@ -368,14 +367,14 @@ void upgradeTo(Database& dm, Db db, int target) {
             tx.commit();
             continue;
         }
-        all.at(next - 1)(dm);
-        const QString table = QString::fromLatin1(kVersionTable);
-        if (current == 0)
-            dm.exec(QStringLiteral("INSERT INTO %1 (part, version) VALUES (?, ?)").arg(table),
-                    {partName(db), next}, db);
-        else
-            dm.exec(QStringLiteral("UPDATE %1 SET version = ? WHERE part = ?").arg(table),
-                    {next, partName(db)}, db);
+        if (current == 0 && target >= latest) {
+            createCurrent(dm, db);
+            setVersion(0, latest);
+            tx.commit();
+            return;
+        }
+        stepsOf(db)[std::size_t(next - 1)](dm);
+        setVersion(current, next);
         tx.commit();
     }
 }

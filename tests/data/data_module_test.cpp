@@ -21,8 +21,6 @@ TEST_P(DataModuleTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
         QStringList expected{QStringLiteral("id")};
         for (const schema::Column& column : table.columns)
             expected << QString::fromLatin1(column.name);
-        if (QLatin1String(table.name) == QLatin1String("admin"))
-            expected << QStringLiteral("token");
         EXPECT_EQ(dm->columns(QString::fromLatin1(table.name), table.db), expected) << table.name;
         if (table.db == Db::Main)
             expectedMain << QString::fromLatin1(table.name);
@@ -99,7 +97,7 @@ TEST_P(MigrationTest, EachStepRunsOnceAndKeepsRows) {
     dm->insert(QStringLiteral("admin"), {{"name", "old"}, {"whatdo", 0}});
 
     schema::upgrade(*dm);
-    EXPECT_EQ(schema::version(*dm, Db::Main), 2);
+    EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
     EXPECT_EQ(dm->columns(QStringLiteral("admin")).last(), QStringLiteral("token"));
     const auto row = dm->selectOne(QStringLiteral("SELECT * FROM admin"));
     ASSERT_TRUE(row);
