@@ -2,6 +2,7 @@
 
 #include "readers.h"
 #include "reports/grid_table.h"
+#include "support/case_names.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>
@@ -61,13 +62,13 @@ TEST_P(ExcelFileName, AppendsXlsOnlyWithoutDotX) {
     EXPECT_EQ(vd::excelFileName(QString::fromUtf8(GetParam().chosen)), QString::fromUtf8(GetParam().saved));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ExcelFileName,
-                         ::testing::Values(NameCase{"sales", "sales.xls"}, NameCase{"会员", "会员.xls"},
-                                           NameCase{"sales.txt", "sales.txt.xls"},
-                                           NameCase{"sales.xls", "sales.xls"},
-                                           NameCase{"sales.xlsx", "sales.xlsx"},
-                                           NameCase{"sales.xml", "sales.xml"},
-                                           NameCase{"/tmp/v1.2/sales", "/tmp/v1.2/sales.xls"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExcelFileName,
+    ::testing::Values(NameCase{"sales", "sales.xls"}, NameCase{"会员", "会员.xls"},
+                      NameCase{"sales.txt", "sales.txt.xls"}, NameCase{"sales.xls", "sales.xls"},
+                      NameCase{"sales.xlsx", "sales.xlsx"}, NameCase{"sales.xml", "sales.xml"},
+                      NameCase{"/tmp/v1.2/sales", "/tmp/v1.2/sales.xls"}),
+    [](const auto& info) { return vd::test::caseName(QString::fromUtf8(info.param.chosen)); });
 
 TEST_F(ExportTest, NameWithoutExtensionWritesXlsWithHeadingsFirst) {
     prompter_.answer(path("会员"));
@@ -184,7 +185,8 @@ TEST_P(WorkbookContent, HeadingsOnlyAndEmptyGrid) {
     expectRoundTrip({});
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WorkbookContent, ::testing::Values("xls", "xlsx"));
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookContent, ::testing::Values("xls", "xlsx"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Large grids of unique texts, up to six columns.
 GridTable largeGrid(int rows, int columns) {

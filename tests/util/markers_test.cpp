@@ -1,5 +1,7 @@
 #include "util/markers.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"copyonenos1s2", vd::copyonenos1s2, "x[ 会员 ]y[b]", "[", "]", "会员"},
         MarkerCase{"copyonenos1s2 without opening", vd::copyonenos1s2, "a]", "[", "]", ""},
         MarkerCase{"copyonenos1s2 without closing", vd::copyonenos1s2, "[a", "[", "]", ""},
-        MarkerCase{"markers are case-sensitive", vd::copyallnos1s2, "<B>x</B><b>y</b>", "<b>", "</b>", "y"}));
+        MarkerCase{"markers are case-sensitive", vd::copyallnos1s2, "<B>x</B><b>y</b>", "<b>", "</b>", "y"}),
+    vd::test::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Delete, Markers,
@@ -85,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "  text  "},
         MarkerCase{"delabnospace with an unpaired opening", vd::delabnospace, "<p>x</p><p>rest ", "<p>",
                    "</p>", "<p></p><p>rest"},
-        MarkerCase{"delab with an empty closing marker", vd::delab, "<p>x", "<p>", "", "<p>x"}));
+        MarkerCase{"delab with an empty closing marker", vd::delab, "<p>x", "<p>", "", "<p>x"}),
+    vd::test::PrintedName());
 
 TEST(CopyAllToList, AppendsEachStretchAndReturnsTheJoinedText) {
     QStringList td{QStringLiteral("kept")};
