@@ -76,7 +76,9 @@ private:
     void buildMenu();
     void buildSideBars();
     void buildStatusBar();
+    // A page that ships with the program, by its path in the installation.
     void showFile(QTextBrowser* browser, const QString& relative);
+    void showPath(QTextBrowser* browser, const QString& path);
     ScreenContext context(int whatdo = 0, int pageIndex = 0, bool modal = false) const;
     void showReminderEditor();
     void showCalendar();

@@ -3,7 +3,9 @@
 #include "app/main_window.h"
 #include "app/menu_page.h"
 #include "app/module_host.h"
+#include "app/remindpad_loader.h"
 #include "app/side_bar.h"
+#include "app/unattended.h"
 #include "shell_fixture.h"
 
 #include <QAction>
@@ -184,6 +186,45 @@ TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
     QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员")));
     EXPECT_EQ(window.pcsub()->count(), 2);
     EXPECT_EQ(lwb->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+// An empty program folder, as with a new --home: the shipped pages are shown
+// from the installation (the build's bin folder), the menu pages are copied
+// into the program folder for the shop to edit, and the member menu is built
+// there.
+class EmptyProgramFolderTest : public ShellTest {
+protected:
+    QString sourceOf(const MainWindow& window, const char* browser) {
+        auto* b = window.findChild<QTextBrowser*>(QLatin1String(browser));
+        return b ? b->source().toLocalFile() : QString();
+    }
+};
+
+TEST_F(EmptyProgramFolderTest, FindsItsPagesAndBuildsTheMenusInTheProgramFolder) {
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.loadleft();
+    window.loadright();
+    EXPECT_EQ(prompter.texts(), QStringList());
+
+    EXPECT_EQ(sourceOf(window, "wb1"), installedPath(QStringLiteral("wel.htm")));
+    EXPECT_EQ(sourceOf(window, "lwb"), path(QStringLiteral("menu/left.htm")));
+    EXPECT_EQ(sourceOf(window, "nb"), path(QStringLiteral("menu/myright.html")));
+    for (const char* copied : {"menu/myleft.html", "menu/myright.html", "menu/menu.css"})
+        EXPECT_TRUE(QFile::exists(path(QLatin1String(copied)))) << copied;
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("wel.htm")))) << "shipped pages stay in the installation";
+
+    QFile left(path(QStringLiteral("menu/left.htm")));
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(left.readAll().contains("id=\"button1\""));
+}
+
+TEST_F(EmptyProgramFolderTest, ReminderLibraryLoadsFromTheInstallation) {
+    UnattendedPrompter unattended;
+    ModalWindowGuard guard(unattended); // closes the editor the library shows
+    runRemindpad(prompter);
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_EQ(unattended.unexpected(), QStringList{"窗口「系统提醒」（已关闭）"});
 }
 
 } // namespace

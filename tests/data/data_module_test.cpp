@@ -269,6 +269,20 @@ TEST_P(DataModuleTest, ErrorCarriesTheDriverMessageAndTheStatement) {
     }
 }
 
+TEST_P(DataModuleTest, ErrorTextsNeverCarryTheBoundValues) {
+    // PostgreSQL names the duplicate key's value in the detail of its message.
+    dm->exec(QStringLiteral("CREATE TABLE uniq (k VARCHAR(20) UNIQUE)"));
+    dm->exec(QStringLiteral("INSERT INTO uniq (k) VALUES (?)"), {"secret-value"});
+    try {
+        dm->exec(QStringLiteral("INSERT INTO uniq (k) VALUES (?)"), {"secret-value"});
+        FAIL() << "no error";
+    } catch (const DbError& error) {
+        EXPECT_FALSE(error.text().isEmpty());
+        EXPECT_FALSE(error.text().contains(QStringLiteral("secret-value"))) << error.text().toStdString();
+        EXPECT_FALSE(error.detail().contains(QStringLiteral("secret-value"))) << error.detail().toStdString();
+    }
+}
+
 TEST_P(DataModuleTest, TwoModulesOnOneDatabaseSeeEachOthersWrites) {
     auto second = another();
     dm->insert(QStringLiteral("member"), {{"cardnum", "1001"}});
