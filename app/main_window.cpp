@@ -7,6 +7,7 @@
 #include "exit_backup.h"
 #include "menu_page.h"
 #include "module_host.h"
+#include "reminders/today_reminders_dialog.h"
 #include "remindpad_loader.h"
 #include "side_bar.h"
 #include "ui/action_guard.h"
@@ -44,6 +45,10 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     Timer1_ = new QTimer(this);
     Timer1_->setSingleShot(true);
     Timer1_->setInterval(3000);
+    // Today's reminders pop up once, a moment after the window first shows.
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1_, &QTimer::timeout, this,
+            [this] { openModal(ScreenId::TodayReminders, QStringLiteral("系统消息")); });
     buildPages();
     host_ = new ModuleHost(pcsub_, *services_.prompter, this);
     buildToolbar();
@@ -232,6 +237,8 @@ void MainWindow::openExternal(const QString& what) {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !ischeckmsg_) {
         ischeckmsg_ = true; // today's reminders are checked once, on the first activation
+        if (hasRemindersDue(getpath(), services_.clock->today()))
+            Timer1_->start();
     }
     return QMainWindow::event(event);
 }

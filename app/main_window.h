@@ -85,6 +85,8 @@ private:
     void showAbout();
     void showHelp();
     void openExternal(const QString& url);
+    // Shows the vendor items whose addresses the installation sets.
+    void showVendorItems();
 
     AppServices services_;
     Session session_;
@@ -104,6 +106,10 @@ private:
     SideBar* mb2_ = nullptr;
     QAction* backupAction_ = nullptr;
     QAction* fieldsAction_ = nullptr;
+    // Items that open a vendor address; offered only when it is set.
+    QAction* siteAction_ = nullptr;
+    QAction* forumAction_ = nullptr;
+    QAction* feedbackAction_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
     QTimer* Timer1_ = nullptr;

@@ -75,9 +75,15 @@ void ModuleHost::pcsubClose(int index) {
     if (!prompter_.confirm(QStringLiteral("关闭确认"), QStringLiteral("确定要关闭本模块吗?")))
         return;
     QWidget* tab = pcsub_->widget(index);
+    QWidget* current = pcsub_->currentWidget();
     pcsub_->removeTab(index);
     delete tab;
-    pcsub_->setCurrentIndex(std::min(index, pcsub_->count() - 1));
+    // Closing the current tab selects the next one (the last when it was the
+    // last); closing another tab leaves the current one where the operator is.
+    if (tab == current)
+        pcsub_->setCurrentIndex(std::min(index, pcsub_->count() - 1));
+    else
+        pcsub_->setCurrentWidget(current);
 }
 
 void ModuleHost::closeAllButFirst() {

@@ -284,11 +284,24 @@ void mainVersion2(Database& dm) {
                 .arg(v1Type(K::Text, dm.dialect().isSqlite())));
 }
 
-// Version 3: the period indexes of sales and recharges carry the amounts that
+// Version 3: indexes of the lower-case pinyin initials for the member picker's
+// search, on the expressions its queries write.
+void mainVersion3(Database& dm) {
+    for (const char* table : {"member", "dindang"}) {
+        const QString t = QString::fromLatin1(table);
+        dm.exec(
+            QStringLiteral("CREATE INDEX \"ix_%1_initial1\" ON \"%1\" (lower(substr(py, 1, 1)), id)").arg(t));
+        dm.exec(
+            QStringLiteral("CREATE INDEX \"ix_%1_initial2\" ON \"%1\" (lower(substr(py, 1, 2)), id)").arg(t));
+        dm.exec(QStringLiteral("CREATE INDEX \"ix_%1_initials\" ON \"%1\" (lower(py), id)").arg(t));
+    }
+}
+
+// Version 4: the period indexes of sales and recharges carry the amounts that
 // statistics sum, and each table of serial numbers gets an index on the day
 // and the counter of `lsh`. Builds made before this step already created these
 // indexes in version 1, so the step tolerates finding them.
-void mainVersion3(Database& dm) {
+void mainVersion4(Database& dm) {
     const bool sqlite = dm.dialect().isSqlite();
     dm.exec(QStringLiteral("DROP INDEX IF EXISTS \"ix_dindang_buytime\""));
     dm.exec(QStringLiteral("DROP INDEX IF EXISTS \"ix_inpay_mytime\""));
@@ -306,7 +319,7 @@ void mainVersion3(Database& dm) {
                     .arg(QString::fromLatin1(table), counter));
 }
 
-constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3};
+constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

@@ -66,6 +66,35 @@ QString serialIndexName(const char* table) {
     return QStringLiteral("ix_%1_serial").arg(QString::fromLatin1(table));
 }
 
+// Indexes on expressions as the queries write them, so that each backend
+// matches a query to its index. The picker's initials search compares
+// lower-case initials: the first one, the first two (each keeping its rows in
+// id order, so the newest lines of a common prefix are read straight off the
+// index) and all of them (ranges for longer prefixes).
+struct ExpressionIndex {
+    const char* name;
+    const char* table;
+    const char* expressions;
+};
+
+const std::vector<ExpressionIndex>& expressionIndexes() {
+    static const std::vector<ExpressionIndex> indexes = {
+        {"ix_member_initial1", "member", "lower(substr(py, 1, 1)), id"},
+        {"ix_member_initial2", "member", "lower(substr(py, 1, 2)), id"},
+        {"ix_member_initials", "member", "lower(py), id"},
+        {"ix_dindang_initial1", "dindang", "lower(substr(py, 1, 1)), id"},
+        {"ix_dindang_initial2", "dindang", "lower(substr(py, 1, 2)), id"},
+        {"ix_dindang_initials", "dindang", "lower(py), id"},
+    };
+    return indexes;
+}
+
+QString createIndexSql(const SqlDialect& dialect, const ExpressionIndex& index) {
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(dialect.quote(QString::fromLatin1(index.name)), dialect.quote(QString::fromLatin1(index.table)),
+             QString::fromLatin1(index.expressions));
+}
+
 const std::vector<Index>& picIndexes() {
     static const std::vector<Index> indexes = {{"mempic", "cardnum"}, {"spic", "sid"}};
     return indexes;
@@ -313,21 +342,27 @@ void dropIndexes(Database& dm, Db db) {
     const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
         dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(indexName(index))), {}, db);
-    if (db == Db::Main)
-        for (const char* table : kSerialTables)
-            dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
+    if (db != Db::Main)
+        return;
+    for (const char* table : kSerialTables)
+        dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
+    for (const ExpressionIndex& index : expressionIndexes())
+        dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(QString::fromLatin1(index.name))), {}, db);
 }
 
 void createIndexes(Database& dm, Db db) {
     const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
         dm.exec(createIndexSql(d, index), {}, db);
-    if (db == Db::Main)
-        for (const char* table : kSerialTables)
-            dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
-                        .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)),
-                             d.serialDay(), d.serialCounter()),
-                    {}, db);
+    if (db != Db::Main)
+        return;
+    for (const char* table : kSerialTables)
+        dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
+                    .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)), d.serialDay(),
+                         d.serialCounter()),
+                {}, db);
+    for (const ExpressionIndex& index : expressionIndexes())
+        dm.exec(createIndexSql(d, index), {}, db);
 }
 
 int version(Database& dm, Db db) {

@@ -23,7 +23,9 @@
 //      created at the first start).
 //   2  `admin.token`: the hash of a remembered-sign-in token (empty when the
 //      user has none). Our addition; nothing else reads it.
-//   3  the period indexes of `dindang` and `inpay` carry the amounts, and the
+//   3  indexes of the lower-case pinyin initials of `member` and `dindang`
+//      (the first, the first two, all), for the member picker's search.
+//   4  the period indexes of `dindang` and `inpay` carry the amounts, and the
 //      tables of serial numbers get an index on the day and counter of `lsh`.
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
@@ -33,7 +35,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 3;
+inline constexpr int kMainVersion = 4;
 inline constexpr int kPicVersion = 1;
 
 struct Column {

@@ -10,6 +10,7 @@
 #include "reports/preview_sink.h"
 #include "reports/spreadsheet_export.h"
 #include "ui/action_guard.h"
+#include "ui/column_fit.h"
 #include "ui/page_navigator.h"
 #include "ui/widgets.h"
 #include "util/prompter.h"
@@ -34,8 +35,9 @@ namespace vd {
 
 namespace {
 
-constexpr int kNumberColumnWidth = 60;
-constexpr int kColumnWidth = 80;
+// Columns fit their header and cells within these bounds.
+constexpr int kNarrowestColumn = 60;
+constexpr int kWidestColumn = 300;
 // The printed list fits the page with at most 8 columns, "序号" included.
 constexpr int kMostPrintedColumns = 8;
 
@@ -145,6 +147,8 @@ void MemberListScreen::buildLayout() {
     connect(edit1_, &QLineEdit::returnPressed, this,
             actionSlot(prompter_, this, &MemberListScreen::Button1Click));
     connect(checkBox1_, &QCheckBox::toggled, this, [this](bool whole) { pnl_->setVisible(!whole); });
+    connect(pnl_, &PageNavigator::pageShown, this,
+            [this] { fitColumnsToContents(*ag1_, kNarrowestColumn, kWidestColumn); });
     connect(tb1_, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberListScreen::tb1Click));
     connect(toolButton2_, &QToolButton::clicked, this,
             actionSlot(prompter_, this, &MemberListScreen::ToolButton2Click));
@@ -180,11 +184,7 @@ void MemberListScreen::readtabhead() {
     for (const DescribedColumn& column : columns_)
         headers << column.caption;
     ag1_->setHorizontalHeaderLabels(headers);
-    QHeaderView* header = ag1_->horizontalHeader();
-    header->resizeSection(0, kNumberColumnWidth);
-    for (int i = 0; i < int(columns_.size()); ++i)
-        header->resizeSection(i + 1,
-                              columns_[i].caption.isEmpty() ? header->defaultSectionSize() : kColumnWidth);
+    fitColumnsToContents(*ag1_, kNarrowestColumn, kWidestColumn);
 }
 
 void MemberListScreen::loadtree() {

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "members/numbered_grid.h"
+#include "members/search_text.h"
 #include "ui/action_guard.h"
 #include "util/prompter.h"
 #include "util/values.h"
@@ -70,6 +71,10 @@ void MemberPickerDialog::Edit1Change(const QString& text) {
     // An empty search box keeps the last results.
     if (trimmed(text).isEmpty())
         return;
+    if (const auto fault = unsearchableText(text)) {
+        prompter_.info(*fault);
+        return;
+    }
     runAction(prompter_, [&] { showLines(searchInitials(dm_, whatdo, text)); });
 }
 

@@ -59,25 +59,29 @@ TEST_P(SchemaUpgradeTest, EveryOlderVersionEndsLikeANewDatabase) {
     }
 }
 
-// Builds made before version 3 existed created its indexes in version 1 already
-// and kept the plain period indexes out; such a database at version 2 upgrades too.
-TEST_P(SchemaUpgradeTest, VersionTwoThatAlreadyHasTheNewerIndexesUpgrades) {
-    reopenEmpty();
-    ASSERT_FALSE(HasFatalFailure());
-    schema::upgradeTo(*dm, Db::Main, 2);
-    const SqlDialect& d = dm->dialect();
-    dm->exec(QStringLiteral("DROP INDEX ix_dindang_buytime"));
-    dm->exec(QStringLiteral("DROP INDEX ix_inpay_mytime"));
-    dm->exec(
-        QStringLiteral("CREATE INDEX ix_dindang_buytime_willpay_dopay ON dindang (buytime, willpay, dopay)"));
-    dm->exec(QStringLiteral("CREATE INDEX ix_inpay_mytime_pay_pay2 ON inpay (mytime, pay, pay2)"));
-    for (const char* table : {"dindang", "inpay", "getliping"})
-        dm->exec(QStringLiteral("CREATE INDEX ix_%1_serial ON %1 (%2, %3, id)")
-                     .arg(QString::fromLatin1(table), d.serialDay(), d.serialCounter()));
+// Builds made before version 4 existed created its indexes in version 1 already
+// and kept the plain period indexes out; such databases at version 2 and 3
+// upgrade too.
+TEST_P(SchemaUpgradeTest, DatabaseWhoseFirstVersionHadTheNewerIndexesUpgrades) {
+    for (const int at : {2, 3}) {
+        SCOPED_TRACE(at);
+        reopenEmpty();
+        ASSERT_FALSE(HasFatalFailure());
+        schema::upgradeTo(*dm, Db::Main, at);
+        const SqlDialect& d = dm->dialect();
+        dm->exec(QStringLiteral("DROP INDEX ix_dindang_buytime"));
+        dm->exec(QStringLiteral("DROP INDEX ix_inpay_mytime"));
+        dm->exec(QStringLiteral(
+            "CREATE INDEX ix_dindang_buytime_willpay_dopay ON dindang (buytime, willpay, dopay)"));
+        dm->exec(QStringLiteral("CREATE INDEX ix_inpay_mytime_pay_pay2 ON inpay (mytime, pay, pay2)"));
+        for (const char* table : {"dindang", "inpay", "getliping"})
+            dm->exec(QStringLiteral("CREATE INDEX ix_%1_serial ON %1 (%2, %3, id)")
+                         .arg(QString::fromLatin1(table), d.serialDay(), d.serialCounter()));
 
-    schema::upgrade(*dm);
-    EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
-    EXPECT_TRUE(sameShape(schemaShape(*dm), fresh));
+        schema::upgrade(*dm);
+        EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
+        EXPECT_TRUE(sameShape(schemaShape(*dm), fresh));
+    }
 }
 
 } // namespace
