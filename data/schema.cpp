@@ -1,6 +1,6 @@
 #include "data/schema.h"
 
-#include <functional>
+#include "data/migrations.h"
 
 namespace vd::schema {
 
@@ -66,28 +66,25 @@ QString serialIndexName(const char* table) {
     return QStringLiteral("ix_%1_serial").arg(QString::fromLatin1(table));
 }
 
-// Indexes added by later versions, on expressions as the queries write them,
-// so that each backend matches a query to its index. `version` is the step that
-// creates the index.
+// Indexes on expressions as the queries write them, so that each backend
+// matches a query to its index. The picker's initials search compares
+// lower-case initials: the first one, the first two (each keeping its rows in
+// id order, so the newest lines of a common prefix are read straight off the
+// index) and all of them (ranges for longer prefixes).
 struct ExpressionIndex {
-    int version;
     const char* name;
     const char* table;
     const char* expressions;
 };
 
-// The picker's initials search compares lower-case initials: the first one,
-// the first two (each keeping its rows in id order, so the newest lines of a
-// common prefix are read straight off the index) and all of them (ranges for
-// longer prefixes).
-const std::vector<ExpressionIndex>& laterIndexes() {
+const std::vector<ExpressionIndex>& expressionIndexes() {
     static const std::vector<ExpressionIndex> indexes = {
-        {3, "ix_member_initial1", "member", "lower(substr(py, 1, 1)), id"},
-        {3, "ix_member_initial2", "member", "lower(substr(py, 1, 2)), id"},
-        {3, "ix_member_initials", "member", "lower(py), id"},
-        {3, "ix_dindang_initial1", "dindang", "lower(substr(py, 1, 1)), id"},
-        {3, "ix_dindang_initial2", "dindang", "lower(substr(py, 1, 2)), id"},
-        {3, "ix_dindang_initials", "dindang", "lower(py), id"},
+        {"ix_member_initial1", "member", "lower(substr(py, 1, 1)), id"},
+        {"ix_member_initial2", "member", "lower(substr(py, 1, 2)), id"},
+        {"ix_member_initials", "member", "lower(py), id"},
+        {"ix_dindang_initial1", "dindang", "lower(substr(py, 1, 1)), id"},
+        {"ix_dindang_initial2", "dindang", "lower(substr(py, 1, 2)), id"},
+        {"ix_dindang_initials", "dindang", "lower(py), id"},
     };
     return indexes;
 }
@@ -176,34 +173,14 @@ const std::vector<Index>& indexesOf(Db db) {
     return db == Db::Main ? mainIndexes() : picIndexes();
 }
 
-// The indexes as version 1 made them.
-void createFirstIndexes(Database& dm, Db db) {
-    const SqlDialect& d = dm.dialect();
-    for (const Index& index : indexesOf(db))
-        dm.exec(createIndexSql(d, index), {}, db);
-    if (db == Db::Main)
-        for (const char* table : kSerialTables)
-            dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
-                        .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)),
-                             d.serialDay(), d.serialCounter()),
-                    {}, db);
-}
-
-void createLaterIndexes(Database& dm, int version) {
-    for (const ExpressionIndex& index : laterIndexes())
-        if (index.version == version)
-            dm.exec(createIndexSql(dm.dialect(), index));
-}
-
-void createTables(Database& dm, Db db) {
+// A new database, created from the current description in one go.
+void createCurrent(Database& dm, Db db) {
     for (const Table& table : standardTables())
         if (table.db == db)
             dm.exec(createTableSql(dm.dialect(), table), {}, db);
-    createFirstIndexes(dm, db);
-}
-
-void mainVersion1(Database& dm) {
-    createTables(dm, Db::Main);
+    createIndexes(dm, db);
+    if (db != Db::Main)
+        return;
     for (const Field& f : deliveredFields())
         dm.exec(QStringLiteral("INSERT INTO ddfiled (fiel_name, fiel_cname, fiel_type, fiel_len, fiel_dec) "
                                "VALUES (?, ?, ?, ?, ?)"),
@@ -214,25 +191,12 @@ void mainVersion1(Database& dm) {
                 {QString::fromUtf8(level.name), level.points, level.money, level.rate});
 }
 
-void mainVersion2(Database& dm) {
-    dm.exec(QStringLiteral("ALTER TABLE admin ADD COLUMN token %1").arg(dm.dialect().columnType(K::Text)));
+std::span<const Step> stepsOf(Db db) {
+    return db == Db::Main ? mainSteps() : picSteps();
 }
 
-void mainVersion3(Database& dm) {
-    createLaterIndexes(dm, 3);
-}
-
-void picVersion1(Database& dm) {
-    createTables(dm, Db::Pic);
-}
-
-using Step = std::function<void(Database&)>;
-
-// steps[i] brings the database from version i to i + 1.
-const std::vector<Step>& steps(Db db) {
-    static const std::vector<Step> main = {mainVersion1, mainVersion2, mainVersion3};
-    static const std::vector<Step> pic = {picVersion1};
-    return db == Db::Main ? main : pic;
+int currentVersion(Db db) {
+    return db == Db::Main ? kMainVersion : kPicVersion;
 }
 
 QString partName(Db db) {
@@ -345,7 +309,7 @@ const std::vector<Table>& standardTables() {
           {"d6", K::Integer},  {"d7", K::Integer},  {"d8", K::Integer},     {"d9", K::Integer},
           {"d10", K::Integer}, {"d11", K::Integer}, {"d12", K::Integer},    {"d13", K::Integer},
           {"d14", K::Integer}, {"d15", K::Integer}, {"d16", K::Integer},    {"d17", K::Integer},
-          {"d18", K::Integer}, {"d19", K::Integer}, {"d20", K::Integer}}},
+          {"d18", K::Integer}, {"d19", K::Integer}, {"d20", K::Integer},    {"token", K::Text}}},
         {"ddfiled",
          Db::Main,
          {{"fiel_name", K::Text},
@@ -382,15 +346,23 @@ void dropIndexes(Database& dm, Db db) {
         return;
     for (const char* table : kSerialTables)
         dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
-    for (const ExpressionIndex& index : laterIndexes())
+    for (const ExpressionIndex& index : expressionIndexes())
         dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(QString::fromLatin1(index.name))), {}, db);
 }
 
 void createIndexes(Database& dm, Db db) {
-    createFirstIndexes(dm, db);
-    if (db == Db::Main)
-        for (const ExpressionIndex& index : laterIndexes())
-            dm.exec(createIndexSql(dm.dialect(), index), {}, db);
+    const SqlDialect& d = dm.dialect();
+    for (const Index& index : indexesOf(db))
+        dm.exec(createIndexSql(d, index), {}, db);
+    if (db != Db::Main)
+        return;
+    for (const char* table : kSerialTables)
+        dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
+                    .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)), d.serialDay(),
+                         d.serialCounter()),
+                {}, db);
+    for (const ExpressionIndex& index : expressionIndexes())
+        dm.exec(createIndexSql(d, index), {}, db);
 }
 
 int version(Database& dm, Db db) {
@@ -402,13 +374,22 @@ int version(Database& dm, Db db) {
 }
 
 void upgradeTo(Database& dm, Db db, int target) {
-    const std::vector<Step>& all = steps(db);
-    if (version(dm, db) > int(all.size()))
+    const int latest = currentVersion(db);
+    if (const int found = version(dm, db); found > latest)
         throw DbError(
             QStringLiteral("数据库由更新版本的程序建立（版本 %1），本程序只支持到版本 %2，请升级程序")
-                .arg(version(dm, db))
-                .arg(all.size()));
-    for (int next = 1; next <= target && next <= int(all.size()); ++next) {
+                .arg(found)
+                .arg(latest));
+    const QString table = QString::fromLatin1(kVersionTable);
+    const auto setVersion = [&](int from, int to) {
+        if (from == 0)
+            dm.exec(QStringLiteral("INSERT INTO %1 (part, version) VALUES (?, ?)").arg(table),
+                    {partName(db), to}, db);
+        else
+            dm.exec(QStringLiteral("UPDATE %1 SET version = ? WHERE part = ?").arg(table), {to, partName(db)},
+                    db);
+    };
+    for (int next = 1; next <= target && next <= latest; ++next) {
         // Each step in its own write transaction; the version is read again
         // under the write lock, so a second program starting at the same time
         // skips what the first has already done.
@@ -421,14 +402,14 @@ void upgradeTo(Database& dm, Db db, int target) {
             tx.commit();
             continue;
         }
-        all.at(next - 1)(dm);
-        const QString table = QString::fromLatin1(kVersionTable);
-        if (current == 0)
-            dm.exec(QStringLiteral("INSERT INTO %1 (part, version) VALUES (?, ?)").arg(table),
-                    {partName(db), next}, db);
-        else
-            dm.exec(QStringLiteral("UPDATE %1 SET version = ? WHERE part = ?").arg(table),
-                    {next, partName(db)}, db);
+        if (current == 0 && target >= latest) {
+            createCurrent(dm, db);
+            setVersion(0, latest);
+            tx.commit();
+            return;
+        }
+        stepsOf(db)[std::size_t(next - 1)](dm);
+        setVersion(current, next);
         tx.commit();
     }
 }

@@ -9,6 +9,14 @@
 // The tables of both databases, in one place, with a version number per
 // database and one migration step per version, each in its own transaction.
 //
+// Two descriptions of the same schema live side by side: the current one here
+// (schema.cpp), from which a new database is created in one go, and the
+// migration steps (migrations.cpp), which bring an older database up to it and
+// are never edited once released. To change the schema, append a step, raise
+// the version below and change the current description to match; the upgrade
+// test checks on both backends that every older version ends up identical to a
+// new database.
+//
 // Versions of the main database:
 //   1  every table, its indexes and the delivered rows (field dictionary,
 //      member levels; `mycombox` empty; no user: the first administrator is
@@ -17,6 +25,8 @@
 //      user has none). Our addition; nothing else reads it.
 //   3  indexes of the lower-case pinyin initials of `member` and `dindang`
 //      (the first, the first two, all), for the member picker's search.
+//   4  the period indexes of `dindang` and `inpay` carry the amounts, and the
+//      tables of serial numbers get an index on the day and counter of `lsh`.
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -25,7 +35,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 3;
+inline constexpr int kMainVersion = 4;
 inline constexpr int kPicVersion = 1;
 
 struct Column {
@@ -39,16 +49,17 @@ struct Table {
     std::vector<Column> columns; // after `id`, in table order
 };
 
-// The standard tables of both databases (extension columns of `member` not included).
+// The standard tables of both databases as a new database has them (extension
+// columns of `member` not included).
 const std::vector<Table>& standardTables();
 QStringList pictureTables();
 
 // CREATE TABLE for one table on this backend.
 QString createTableSql(const SqlDialect& dialect, const Table& table);
 
-// Drops and re-creates the indexes of a database at the current version: a bulk
-// load (demo data, a restore) inserts faster without them and builds each
-// index once at the end. Call inside the bulk load's transaction.
+// Drops and re-creates the current indexes of a database: a bulk load (demo data, a
+// restore) inserts faster without them and builds each index once at the end.
+// Call inside the bulk load's transaction.
 void dropIndexes(Database& dm, Db db);
 void createIndexes(Database& dm, Db db);
 
@@ -58,7 +69,9 @@ int version(Database& dm, Db db);
 // Brings both databases to the current version; throws DbError for a database
 // written by a newer program.
 void upgrade(Database& dm);
-// Brings one database up to `target` (tests of the migration steps).
+// Brings one database up to `target` with the migration steps (tests of the
+// steps); a new database brought to the current version is created from the
+// current description instead.
 void upgradeTo(Database& dm, Db db, int target);
 
 } // namespace vd::schema

@@ -8,14 +8,17 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vd {
 namespace {
 
-// Interactive limits: a fraction of a second and 64 MiB per hash on a shop PC,
-// acceptable at sign-in and still costly for an offline guesser.
-constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr std::size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+// Set before the first hash (test programs lower it at start), read by the
+// user interface thread afterwards.
+PasswordHashCost& activeCost() {
+    static PasswordHashCost cost = PasswordHashCost::interactive();
+    return cost;
+}
 
 // sodium_init once for the process; the local static makes the first call
 // thread-safe. False when libsodium cannot be used (no random source).
@@ -32,13 +35,30 @@ QByteArray passwordBytes(const QString& typed) {
 
 } // namespace
 
+PasswordHashCost PasswordHashCost::interactive() {
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+PasswordHashCost PasswordHashCost::minimum() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+PasswordHashCost passwordHashCost() {
+    return activeCost();
+}
+
+PasswordHashCost setPasswordHashCostForTests(PasswordHashCost cost) {
+    return std::exchange(activeCost(), cost);
+}
+
 std::optional<QString> hashPassword(const QString& typed) {
     if (!sodiumReady())
         return std::nullopt;
     const QByteArray password = passwordBytes(typed);
+    const PasswordHashCost cost = passwordHashCost();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()),
-                          kOpsLimit, kMemLimit) != 0)
+                          cost.operations, cost.memoryBytes) != 0)
         return std::nullopt;
     return QString::fromLatin1(out);
 }
@@ -78,7 +98,8 @@ PasswordCheck checkOperatorPassword(const QString& typed, const QString& stored,
         return {};
     // A hash made with other (older, weaker) limits is replaced too.
     const QByteArray hash = value.toLatin1();
-    return {true, crypto_pwhash_str_needs_rehash(hash.constData(), kOpsLimit, kMemLimit) != 0};
+    const PasswordHashCost cost = passwordHashCost();
+    return {true, crypto_pwhash_str_needs_rehash(hash.constData(), cost.operations, cost.memoryBytes) != 0};
 }
 
 } // namespace vd

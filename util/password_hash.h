@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 // Operator passwords kept as Argon2id hashes (libsodium), with the older stored
@@ -9,6 +10,29 @@
 // accepted until the operator's next sign-in replaces it. Nothing here logs or
 // prints a password.
 namespace vd {
+
+// The Argon2id cost of a new hash. A stored hash made with another cost is
+// replaced at the operator's next sign-in.
+struct PasswordHashCost {
+    unsigned long long operations = 0;
+    std::size_t memoryBytes = 0;
+
+    // The program's cost: a fraction of a second and 64 MiB per hash on a shop
+    // PC, acceptable at sign-in and still costly for an offline guesser.
+    static PasswordHashCost interactive();
+    // The least libsodium accepts; for test programs only.
+    static PasswordHashCost minimum();
+    friend bool operator==(const PasswordHashCost&, const PasswordHashCost&) = default;
+};
+
+// The cost of new hashes: PasswordHashCost::interactive() in the program.
+PasswordHashCost passwordHashCost();
+
+// Test programs lower the cost once at start so that a suite that signs in
+// hundreds of times does not spend its time hashing; returns the cost in force
+// before. The program never calls this and no setting or environment variable
+// reaches it, so a shop's hashes always have the interactive cost.
+PasswordHashCost setPasswordHashCostForTests(PasswordHashCost cost);
 
 // The Argon2id string (salt and cost inside it) of the typed password, trimmed
 // like the stored password form and taken as UTF-8. Empty optional only when the

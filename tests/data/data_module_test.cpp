@@ -21,8 +21,6 @@ TEST_P(DataModuleTest, NewDatabaseHasEveryTableWithItsColumnsInOrder) {
         QStringList expected{QStringLiteral("id")};
         for (const schema::Column& column : table.columns)
             expected << QString::fromLatin1(column.name);
-        if (QLatin1String(table.name) == QLatin1String("admin"))
-            expected << QStringLiteral("token");
         EXPECT_EQ(dm->columns(QString::fromLatin1(table.name), table.db), expected) << table.name;
         if (table.db == Db::Main)
             expectedMain << QString::fromLatin1(table.name);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -73,6 +74,17 @@ protected:
         return std::make_unique<Database>(config);
     }
     QString folder() const { return dir_.path(); }
+    // Closes the database and opens a new, empty one in its place (no tables).
+    void reopenEmpty() {
+        dm.reset();
+        if (backend_ == Backend::Postgres) {
+            adminQuery(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(config_.schema));
+            adminQuery(QStringLiteral("CREATE SCHEMA %1").arg(config_.schema));
+        } else {
+            ASSERT_TRUE(QFile::remove(config_.mainFile) && QFile::remove(config_.picFile));
+        }
+        dm = another(false);
+    }
 
     std::unique_ptr<Database> dm;
 

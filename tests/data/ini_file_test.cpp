@@ -1,6 +1,7 @@
 #include "util/ini_file.h"
 
 #include "data/read_only_folder.h"
+#include "support/case_names.h"
 #include "support/program_folder_fixture.h"
 #include "util/codepage.h"
 
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"UTF-8 with LF only", QString(kChineseFile).remove(u'\r').toUtf8()},
                       EncodingCase{"UTF-8 with byte order mark", "\xEF\xBB\xBF" + kChineseFile.toUtf8()},
                       EncodingCase{"code page 936", vd::toAnsi(kChineseFile)},
-                      EncodingCase{"UTF-16 with byte order mark", utf16le(kChineseFile)}));
+                      EncodingCase{"UTF-16 with byte order mark", utf16le(kChineseFile)}),
+    vd::test::PrintedName());
 
 TEST(IniFile, RewriteKeepsCommentsUnknownKeysOrderAndLineEnds) {
     IniFile ini = IniFile::parse(utf8("; 系统参数\r\n"

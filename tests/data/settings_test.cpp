@@ -1,6 +1,7 @@
 #include "data/settings.h"
 
 #include "data/read_only_folder.h"
+#include "support/case_names.h"
 #include "support/program_folder_fixture.h"
 
 #include <QFile>
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"2", false, true, 2, 2}, ValueCase{"yes", false, false, 0, 0},
                       ValueCase{"", false, false, 0, 5}, ValueCase{" 1 ", true, true, 1, 1},
                       ValueCase{"-1", false, false, -1, -1}, ValueCase{"1.5", false, false, 0, 0},
-                      ValueCase{"30", false, true, 30, 30}));
+                      ValueCase{"30", false, true, 30, 30}),
+    [](const auto& info) { return "Value_" + vd::test::textCaseName(QString::fromLatin1(info.param.text)); });
 
 TEST_F(SettingsTest, ParametersSaveRoundTripsAndKeepsWhatTheScreenDoesNotOwn) {
     writeFile("pubsinfo.ini", "; 参数\n[Mycount]\npath=/media/备份\nmykey=留着\n");
@@ -169,12 +171,13 @@ TEST_F(SettingsTest, ReportTitleFileHoldsOnlyTheTitle) {
 }
 
 struct ColumnsCase {
+    const char* name;
     const char* file; // nullptr: no file
     QStringList members;
 };
 
 void PrintTo(const ColumnsCase& c, std::ostream* os) {
-    *os << (c.file ? c.file : "(no file)");
+    *os << c.name;
 }
 
 class ColumnSettings : public SettingsTest, public ::testing::WithParamInterface<ColumnsCase> {};
@@ -194,13 +197,16 @@ const QStringList kDefaultMemberColumns{"cardnum", "name", "yuer", "paycount", "
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ColumnSettings,
-    ::testing::Values(ColumnsCase{nullptr, kDefaultMemberColumns},
-                      ColumnsCase{"[Mycount]\n", kDefaultMemberColumns},
-                      ColumnsCase{"[Mycount]\ntabformem=\n", kDefaultMemberColumns},
-                      ColumnsCase{"[Mycount]\ntabformem=   \n", kDefaultMemberColumns},
-                      ColumnsCase{"[Mycount]\ntabformem=,,\n", kDefaultMemberColumns},
-                      ColumnsCase{"[Mycount]\ntabformem= cardnum , name,,tel\n", {"cardnum", "name", "tel"}},
-                      ColumnsCase{"[MYCOUNT]\nTabForMem=cardnum,name\n", {"cardnum", "name"}}));
+    ::testing::Values(
+        ColumnsCase{"NoFile", nullptr, kDefaultMemberColumns},
+        ColumnsCase{"NoKey", "[Mycount]\n", kDefaultMemberColumns},
+        ColumnsCase{"EmptyValue", "[Mycount]\ntabformem=\n", kDefaultMemberColumns},
+        ColumnsCase{"BlankValue", "[Mycount]\ntabformem=   \n", kDefaultMemberColumns},
+        ColumnsCase{"OnlyCommas", "[Mycount]\ntabformem=,,\n", kDefaultMemberColumns},
+        ColumnsCase{
+            "BlanksAndEmptyItems", "[Mycount]\ntabformem= cardnum , name,,tel\n", {"cardnum", "name", "tel"}},
+        ColumnsCase{"OtherLetterCase", "[MYCOUNT]\nTabForMem=cardnum,name\n", {"cardnum", "name"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, ColumnListIsStoredCommaSeparatedBesideTheOthers) {
     writeFile("syslib/mysys.ini", "[Mycount]\ntabforhis=lsh,dem\n");

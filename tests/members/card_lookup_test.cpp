@@ -5,6 +5,7 @@
 
 #include "data/db_fixture.h"
 #include "member_rows.h"
+#include "support/case_names.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
@@ -33,6 +34,14 @@ struct Shown {
     const char* text;
 };
 
+// "jifen from jifen 12.5", "birthday from day 25 month 0"; a missing value is "null".
+void PrintTo(const Shown& s, std::ostream* os) {
+    QStringList values;
+    for (auto it = s.member.cbegin(); it != s.member.cend(); ++it)
+        values << it.key() + u' ' + (it->isNull() ? QStringLiteral("null") : it->toString());
+    *os << s.field << " from " << values.join(u' ').toStdString();
+}
+
 class SummaryBlock : public ::testing::TestWithParam<Shown> {};
 
 TEST_P(SummaryBlock, ShowsTheValueAsTheOperatorReadsIt) {
@@ -55,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Shown{{{"isen", QVariant()}}, "outdate", "长期有效"},
                       Shown{{{"isen", 1}, {"outdate", "2030-03-01 00:00:00"}}, "outdate", "2030-03-01"},
                       Shown{{{"yuer", 1234567.5}}, "yuer", "1234567.5"},
-                      Shown{{{"yuer", 0.1}}, "yuer", "0.1"}, Shown{{{"yuer", QVariant()}}, "yuer", "0"}));
+                      Shown{{{"yuer", 0.1}}, "yuer", "0.1"}, Shown{{{"yuer", QVariant()}}, "yuer", "0"}),
+    PrintedName());
 
 TEST(SummaryBlockState, UnreadableExpiryKeepsThePreviousTextAndResetEmpties) {
     MemberSummaryBlock block;

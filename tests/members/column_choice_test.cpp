@@ -2,6 +2,7 @@
 
 #include "member_fixture.h"
 #include "members/column_item_file.h"
+#include "support/case_names.h"
 #include "support/program_folder_fixture.h"
 #include "util/codepage.h"
 
@@ -96,6 +97,12 @@ struct MoveCase {
     const char* order; // names after the step
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    static const char* const ops[] = {"Up", "Down", "Remove"};
+    *os << (c.kind == ColumnDialogKind::History ? "History" : "Members") << ' ' << ops[int(c.op)] << " at "
+        << c.position;
+}
+
 class ColumnMoves : public MemberDbFixture, public ::testing::WithParamInterface<MoveCase> {
 protected:
     void SetUp() override { openBoth(Backend::Sqlite); }
@@ -154,7 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{H, Op::Down, 0, "第一行为固定列，不能调整", kHistory},
                       MoveCase{H, Op::Down, 1, "", "lsh buytime xflx"},
                       MoveCase{H, Op::Remove, 0, "第一行为固定列，不能删除和调整顺序", kHistory},
-                      MoveCase{H, Op::Remove, 1, "", "lsh buytime"}));
+                      MoveCase{H, Op::Remove, 1, "", "lsh buytime"}),
+    [](const auto& info) {
+        return caseName(QString::fromStdString(::testing::PrintToString(info.param))
+                            .replace(u'-', QStringLiteral("minus")));
+    });
 
 class ColumnItemFile : public ProgramFolderTest {};
 

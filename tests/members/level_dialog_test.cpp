@@ -3,6 +3,7 @@
 #include "data/db_fixture.h"
 #include "member_rows.h"
 #include "members/levels.h"
+#include "support/case_names.h"
 #include "support/scripted_prompter.h"
 
 #include <QAbstractButton>
@@ -51,10 +52,15 @@ protected:
 };
 
 struct Refusal {
+    const char* why;
     const char* name;
     double n1, n2, n3;
     const char* text;
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.why;
+}
 
 class LevelDialogRefusal : public LevelDialogTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -66,11 +72,13 @@ TEST_P(LevelDialogRefusal, WritesNothing) {
     EXPECT_EQ(levelNames(*dm), QStringList({"普通", "VIP"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LevelDialogRefusal,
-                         ::testing::Values(Refusal{"  ", 0, 10, 1, "会员等级不能为空"},
-                                           Refusal{"金卡", 0, 10, 1.5, "折扣比率不能>1,1表示不打折"},
-                                           Refusal{"金卡", 0, 0, 1, "积分兑换比例必须大于0"},
-                                           Refusal{" VIP ", 0, 10, 1, "该会员等级已存在，请换名"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelDialogRefusal,
+    ::testing::Values(Refusal{"BlankName", "  ", 0, 10, 1, "会员等级不能为空"},
+                      Refusal{"RateAboveOne", "金卡", 0, 10, 1.5, "折扣比率不能>1,1表示不打折"},
+                      Refusal{"NoMoneyPerPoint", "金卡", 0, 0, 1, "积分兑换比例必须大于0"},
+                      Refusal{"ExistingName", " VIP ", 0, 10, 1, "该会员等级已存在，请换名"}),
+    [](const auto& info) { return std::string(info.param.why); });
 
 TEST_F(LevelDialogTest, AddsALevelThatDiffersOnlyInCaseAndStartsAfresh) {
     EXPECT_TRUE(child<QAbstractButton>("sb1")->isHidden());

@@ -278,7 +278,11 @@ TEST_P(BirthdayTest, TheDayListFollowsTheMonth) {
 
 INSTANTIATE_TEST_SUITE_P(Months, BirthdayTest,
                          ::testing::Values(MonthCase{"2", 29}, MonthCase{"4", 30}, MonthCase{"11", 30},
-                                           MonthCase{"1", 31}, MonthCase{"-", 31}));
+                                           MonthCase{"1", 31}, MonthCase{"-", 31}),
+                         [](const auto& info) {
+                             const std::string month = info.param.month;
+                             return month == "-" ? std::string("NoMonth") : "Month" + month;
+                         });
 
 class ExtensionFormTest : public MemberFormTest {
 protected:
@@ -543,7 +547,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, ViewModeTest,
                          ::testing::Values(ViewCase{kViewMember, "查看会员资料",
                                                     "当前状态下，只能查看会员资料，不能修改和保存哦"},
                                            ViewCase{kViewMemberOnly, "修改会员资料",
-                                                    "您只能查看会员资料，没有修改和保存的权限噢"}));
+                                                    "您只能查看会员资料，没有修改和保存的权限噢"}),
+                         [](const auto& info) {
+                             return std::string(info.param.mode == kViewMember ? "ViewMember"
+                                                                               : "ViewMemberOnly");
+                         });
 
 TEST_F(StoredMemberTest, AnUnknownCardIsReported) {
     auto form = openForm(kChangeMember);

@@ -5,6 +5,7 @@
 #include "members/column_dialog.h"
 #include "members/member_form.h"
 #include "reports/grid_report.h"
+#include "support/case_names.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
@@ -221,6 +222,10 @@ struct RightsCase {
     int doubleClickMode;
 };
 
+void PrintTo(const RightsCase& c, std::ostream* os) {
+    *os << "d7 " << (c.d7 ? "on" : "off") << ", d8 " << (c.d8 ? "on" : "off");
+}
+
 class MemberListRightsTest : public MemberListTest, public ::testing::WithParamInterface<RightsCase> {};
 
 TEST_P(MemberListRightsTest, RightsHideButtonsAndSwitchOffChanging) {
@@ -247,7 +252,8 @@ TEST_P(MemberListRightsTest, RightsHideButtonsAndSwitchOffChanging) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemberListRightsTest,
                          ::testing::Values(RightsCase{true, true, 2}, RightsCase{true, false, 4},
-                                           RightsCase{false, true, 4}, RightsCase{false, false, 4}));
+                                           RightsCase{false, true, 4}, RightsCase{false, false, 4}),
+                         PrintedName());
 
 TEST_F(MemberListTest, DeletingAMemberAsksFirstAndRefreshesTreeAndGrid) {
     addMember(QStringLiteral("A001"), QStringLiteral("王小明"));

@@ -1,4 +1,5 @@
 #include "members/member_rules.h"
+#include "support/case_names.h"
 #include "ui/amount_edit.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,10 @@ struct AmountCase {
     const char* text;
 };
 
+void PrintTo(const AmountCase& c, std::ostream* os) {
+    *os << c.value << " with " << c.decimals << " decimals";
+}
+
 class AmountEditTest : public ::testing::TestWithParam<AmountCase> {};
 
 TEST_P(AmountEditTest, ShowsSeparatorsAndBracketsNegatives) {
@@ -108,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, AmountEditTest,
                          ::testing::Values(AmountCase{2, 1234.5, "1,234.50"}, AmountCase{2, -12, "(12.00)"},
                                            AmountCase{2, 0, "0.00"}, AmountCase{2, 2.345, "2.35"},
                                            AmountCase{2, -2.345, "(2.35)"}, AmountCase{0, 12.5, "13"},
-                                           AmountCase{0, 1234567, "1,234,567"}));
+                                           AmountCase{0, 1234567, "1,234,567"}),
+                         [](const auto& info) {
+                             return test::textCaseName(QString::number(info.param.value)) + "_with_" +
+                                    std::to_string(info.param.decimals) + "_decimals";
+                         });
 
 } // namespace
 } // namespace vd

@@ -2,6 +2,7 @@
 #include "members/search_text.h"
 
 #include "member_fixture.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@ struct RefusalCase {
     const char* refusal; // empty: the text may be searched for
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << '"' << QString::fromUtf8(c.text).replace(u'\t', QStringLiteral("\\t")).toStdString() << '"';
+}
+
 class SearchTextRule : public ::testing::TestWithParam<RefusalCase> {};
 
 // The minimum is counted in bytes of code page 936: a Chinese character is two.
@@ -23,15 +28,15 @@ TEST_P(SearchTextRule, RefusesEmptyAndShortTexts) {
     EXPECT_EQ(ms::refusal(QString::fromUtf8(c.text)).value_or(QString()), QString::fromUtf8(c.refusal));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SearchTextRule,
-                         ::testing::Values(RefusalCase{"", "请输入要搜索的内容"},
-                                           RefusalCase{" \t ", "请输入要搜索的内容"},
-                                           RefusalCase{"王", "最少要输入3个字符或2个汉字才能搜索的哦"},
-                                           RefusalCase{" 王 ", "最少要输入3个字符或2个汉字才能搜索的哦"},
-                                           RefusalCase{"ab", "最少要输入3个字符或2个汉字才能搜索的哦"},
-                                           RefusalCase{"ab ", "最少要输入3个字符或2个汉字才能搜索的哦"},
-                                           RefusalCase{"王小", ""}, RefusalCase{"王a", ""},
-                                           RefusalCase{"ab1", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchTextRule,
+    ::testing::Values(RefusalCase{"", "请输入要搜索的内容"}, RefusalCase{" \t ", "请输入要搜索的内容"},
+                      RefusalCase{"王", "最少要输入3个字符或2个汉字才能搜索的哦"},
+                      RefusalCase{" 王 ", "最少要输入3个字符或2个汉字才能搜索的哦"},
+                      RefusalCase{"ab", "最少要输入3个字符或2个汉字才能搜索的哦"},
+                      RefusalCase{"ab ", "最少要输入3个字符或2个汉字才能搜索的哦"}, RefusalCase{"王小", ""},
+                      RefusalCase{"王a", ""}, RefusalCase{"ab1", ""}),
+    [](const auto& info) { return "Text_" + textCaseName(QString::fromUtf8(info.param.text)); });
 
 // Texts the database cannot take (a NUL) or that no member field is as long as
 // are refused before any query; a NUL at either end is trimmed away like a blank.

@@ -37,6 +37,7 @@ TEST_P(CompoundFile, OleFileReadsTheStreamBack) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CompoundFile,
                          ::testing::Values(0, 100, 4096, 4097, 13842 * 512, 13843 * 512 - 1,
-                                           16 * 1024 * 1024 + 123));
+                                           16 * 1024 * 1024 + 123),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "readers.h"
 #include "reports/grid_table.h"
 #include "reports/row_stream.h"
+#include "support/case_names.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>
@@ -63,13 +64,13 @@ TEST_P(ExcelFileName, AppendsXlsOnlyWithoutDotX) {
     EXPECT_EQ(vd::excelFileName(QString::fromUtf8(GetParam().chosen)), QString::fromUtf8(GetParam().saved));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ExcelFileName,
-                         ::testing::Values(NameCase{"sales", "sales.xls"}, NameCase{"会员", "会员.xls"},
-                                           NameCase{"sales.txt", "sales.txt.xls"},
-                                           NameCase{"sales.xls", "sales.xls"},
-                                           NameCase{"sales.xlsx", "sales.xlsx"},
-                                           NameCase{"sales.xml", "sales.xml"},
-                                           NameCase{"/tmp/v1.2/sales", "/tmp/v1.2/sales.xls"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExcelFileName,
+    ::testing::Values(NameCase{"sales", "sales.xls"}, NameCase{"会员", "会员.xls"},
+                      NameCase{"sales.txt", "sales.txt.xls"}, NameCase{"sales.xls", "sales.xls"},
+                      NameCase{"sales.xlsx", "sales.xlsx"}, NameCase{"sales.xml", "sales.xml"},
+                      NameCase{"/tmp/v1.2/sales", "/tmp/v1.2/sales.xls"}),
+    [](const auto& info) { return vd::test::caseName(QString::fromUtf8(info.param.chosen)); });
 
 TEST_F(ExportTest, NameWithoutExtensionWritesXlsWithHeadingsFirst) {
     prompter_.answer(path("会员"));
@@ -210,7 +211,8 @@ TEST_P(WorkbookContent, FailingRowsLeaveTheOldFileAlone) {
     EXPECT_EQ(prompter_.texts(), QStringList{kCaption});
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WorkbookContent, ::testing::Values("xls", "xlsx"));
+INSTANTIATE_TEST_SUITE_P(Formats, WorkbookContent, ::testing::Values("xls", "xlsx"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Rows handed over one at a time: numbered members, never held as a table.
 vd::RowStream numberedRows(int count) {

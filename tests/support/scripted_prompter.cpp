@@ -4,6 +4,40 @@
 
 namespace vd::test {
 
+namespace {
+
+const char* kindName(ScriptedPrompter::Kind kind) {
+    switch (kind) {
+    case ScriptedPrompter::Kind::Message:
+        return "message";
+    case ScriptedPrompter::Kind::Confirm:
+        return "confirmation";
+    case ScriptedPrompter::Kind::Input:
+        return "input box";
+    case ScriptedPrompter::Kind::OpenFile:
+        return "open-file dialog";
+    case ScriptedPrompter::Kind::SaveFile:
+        return "save-file dialog";
+    case ScriptedPrompter::Kind::Folder:
+        return "folder dialog";
+    }
+    return "?";
+}
+
+} // namespace
+
+ScriptedPrompter::~ScriptedPrompter() {
+    // A test that failed already has said what went wrong.
+    if (answers_.empty() || ::testing::Test::HasFailure())
+        return;
+    std::string asked;
+    for (const Shown& s : shown_)
+        if (s.kind != Kind::Message)
+            asked += std::string("\n  ") + kindName(s.kind) + ": " + s.text.toStdString();
+    ADD_FAILURE() << answers_.size() << " scripted answer(s) never asked for; the questions asked were:"
+                  << (asked.empty() ? std::string("\n  (none)") : asked);
+}
+
 ScriptedPrompter& ScriptedPrompter::yes() {
     answers_.push_back({Answer::YesNo, true, {}});
     return *this;

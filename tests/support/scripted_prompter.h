@@ -10,9 +10,16 @@
 namespace vd::test {
 
 // A prompter that records every text shown and answers from a script. A question
-// with no scripted answer fails the running test and is answered No / cancelled.
+// with no scripted answer fails the running test and is answered No / cancelled;
+// answers still unused when the prompter goes fail the test too, since the
+// questions the test expected were never asked.
 class ScriptedPrompter final : public Prompter {
 public:
+    ScriptedPrompter() = default;
+    ScriptedPrompter(const ScriptedPrompter&) = delete;
+    ScriptedPrompter& operator=(const ScriptedPrompter&) = delete;
+    ~ScriptedPrompter() override;
+
     enum class Kind { Message, Confirm, Input, OpenFile, SaveFile, Folder };
     struct Shown {
         Kind kind;

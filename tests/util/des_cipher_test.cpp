@@ -4,6 +4,7 @@
 
 #include "util/des_cipher.h"
 
+#include "support/case_names.h"
 #include "util/codepage.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownAnswer{"0131D9619DC1376E", "5CD54CA83DEF57DA", "7A389D10354BD271"},
                       KnownAnswer{"3000000000000000", "1000000000000001", "958E6E627A05557B"},
                       KnownAnswer{"0000000000000000", "0000000000000000", "8CA64DE9C1B123A7"},
-                      KnownAnswer{"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58"}));
+                      KnownAnswer{"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "7359B2163E4EDC58"}),
+    vd::test::PrintedName());
 
 // Rivest's test: X(i+1) is X(i) enciphered (i even) or deciphered (i odd) under the
 // key X(i); sixteen steps touch every S-box entry used by the chain.
@@ -275,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyPair{QByteArray(), QByteArray(8, '\0'), "empty key is all zeros"},
                       KeyPair{"12345678", "12345678 and more", "bytes after the eighth are ignored"},
                       KeyPair{"12345678", "03254769", "least significant bits are ignored"},
-                      KeyPair{"907381", QByteArray("817290\x01\x01", 8), "parity bits, padding included"}));
+                      KeyPair{"907381", QByteArray("817290\x01\x01", 8), "parity bits, padding included"}),
+    vd::test::PrintedName());
 
 TEST_F(PasswordCipher, KeyBitsThatCountChangeTheResult) {
     EXPECT_NE(hex("abc", "907381"), hex("abc", "907382"));
@@ -304,7 +307,10 @@ TEST_P(BlankHex, GivesEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Gathered, BlankHex,
                          ::testing::Values("", "7", "zz", "zzq", "2020", "0000000000000000",
-                                           "0A0D201F090000010A0D201F09000001", "20 x 1F"));
+                                           "0A0D201F090000010A0D201F09000001", "20 x 1F"),
+                         [](const auto& info) {
+                             return "Hex_" + vd::test::textCaseName(QString::fromLatin1(info.param));
+                         });
 
 TEST_F(PasswordCipher, TextEndingInZeroByteIsRefused) {
     for (const QByteArray& text :

@@ -1,5 +1,7 @@
 #include "util/markers.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -60,11 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "[ a ]]x[b] [", "[", "]", "a\r\nb"},
         MarkerCase{"copyInsidesAsLines without a complete pair", vd::copyInsidesAsLines, "a] [b", "[", "]",
                    ""},
-        MarkerCase{"copyFirstInside", vd::copyFirstInside, "x[ 会员 ]y[b]", "[", "]", "会员"},
-        MarkerCase{"copyFirstInside without opening", vd::copyFirstInside, "a]", "[", "]", ""},
-        MarkerCase{"copyFirstInside without closing", vd::copyFirstInside, "[a", "[", "]", ""},
+        MarkerCase{"copyFirstInside of brackets", vd::copyFirstInside, "x[ 会员 ]y[b]", "[", "]", "会员"},
+        MarkerCase{"copyFirstInside of brackets without opening", vd::copyFirstInside, "a]", "[", "]", ""},
+        MarkerCase{"copyFirstInside of brackets without closing", vd::copyFirstInside, "[a", "[", "]", ""},
         MarkerCase{"markers are case-sensitive", vd::copyInsidesAsLines, "<B>x</B><b>y</b>", "<b>", "</b>",
-                   "y"}));
+                   "y"}),
+    vd::test::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
     Delete, Markers,
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "  text  "},
         MarkerCase{"clearPairs with an unpaired opening", vd::clearPairs, "<p>x</p><p>rest ", "<p>", "</p>",
                    "<p></p><p>rest"},
-        MarkerCase{"blankPairs with an empty closing marker", vd::blankPairs, "<p>x", "<p>", "", "<p>x"}));
+        MarkerCase{"blankPairs with an empty closing marker", vd::blankPairs, "<p>x", "<p>", "", "<p>x"}),
+    vd::test::PrintedName());
 
 TEST(CopyAllToList, AppendsEachStretchAndReturnsTheJoinedText) {
     QStringList td{QStringLiteral("kept")};

@@ -1,5 +1,7 @@
 #include "util/misc_text.h"
 
+#include "support/case_names.h"
+
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -33,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitCase{"", false}, DigitCase{" 1", false}, DigitCase{"1 ", false},
                       DigitCase{".5", false}, DigitCase{"5.", false}, DigitCase{"1.2.3", false},
                       DigitCase{"-1", false}, DigitCase{"1e5", false}, DigitCase{"1,000", false},
-                      DigitCase{"１２", false}, DigitCase{"٣", false}));
+                      DigitCase{"１２", false}, DigitCase{"٣", false}),
+    [](const auto& info) { return "Text_" + vd::test::textCaseName(QString::fromUtf8(info.param.text)); });
 
 TEST(RandomText, LengthsAndAlphabet) {
     const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");

@@ -83,7 +83,27 @@ TEST(OperatorPassword, EmptyStoredValueIsTheEmptyPassword) {
     EXPECT_EQ(checkOperatorPassword("x", *replaced, kKey), kRefused);
 }
 
-TEST(OperatorPassword, WeakerHashIsFlaggedAndGarbageRefused) {
+// The test programs hash at the least cost (see the test main); these tests
+// put the program's own cost back.
+class OperatorPasswordAtProgramCost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = vd::setPasswordHashCostForTests(vd::PasswordHashCost::interactive());
+    }
+    void TearDown() override { vd::setPasswordHashCostForTests(previous_); }
+
+private:
+    vd::PasswordHashCost previous_;
+};
+
+TEST_F(OperatorPasswordAtProgramCost, NewHashCarriesTheInteractiveCostAndIsKept) {
+    const std::optional<QString> stored = vd::hashPassword("pw");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->startsWith("$argon2id$v=19$m=65536,t=2,p=1$")) << stored->toStdString();
+    EXPECT_EQ(checkOperatorPassword("pw", *stored, kKey), kAccepted);
+}
+
+TEST_F(OperatorPasswordAtProgramCost, WeakerHashIsFlaggedAndGarbageRefused) {
     ASSERT_GE(sodium_init(), 0);
     char weak[crypto_pwhash_STRBYTES];
     ASSERT_EQ(crypto_pwhash_str(weak, "pw", 2, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN), 0);

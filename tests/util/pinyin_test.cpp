@@ -1,7 +1,9 @@
 #include "util/pinyin.h"
 
+#include "support/case_names.h"
 #include "util/codepage.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // GBK extension character (lead byte below 160), the euro sign (one byte),
                       // characters code page 936 cannot hold: all kept as they are, and only
                       // A-Z change case.
-                      PinyinCase{"丂€Ő😀X", "丂€Ő😀x"}, PinyinCase{"a-B_c 王 9", "a-b_c w 9"}));
+                      PinyinCase{"丂€Ő😀X", "丂€Ő😀x"}, PinyinCase{"a-B_c 王 9", "a-b_c w 9"}),
+    [](const auto& info) { return "To_" + vd::test::caseName(QString::fromUtf8(info.param.initials)); });
 
 // The two code page 936 bytes of a zone-position code.
 QByteArray zonePositionBytes(int d) {
@@ -120,6 +123,13 @@ void PrintTo(const DisCase& c, std::ostream* os) {
 
 class KeepIfInitialsMatch : public ::testing::TestWithParam<DisCase> {};
 
+// The names in pinyin, for case names that read in a test listing.
+std::string spelt(const QString& name) {
+    static const QHash<QString, QString> pinyin{
+        {"红烧肉", "hongshaorou"}, {"红烧", "hongshao"}, {"哦", "o"}, {"寻", "xun"}};
+    return vd::test::textCaseName(pinyin.value(name, name));
+}
+
 TEST_P(KeepIfInitialsMatch, ReturnsTheNameOnlyWhenTheTypedTextMatches) {
     const QByteArray name = vd::toAnsi(QString::fromUtf8(GetParam().name));
     const QByteArray typed = vd::toAnsi(QString::fromUtf8(GetParam().typed));
@@ -138,7 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Longer than the name: more positions than bytes and units.
         DisCase{"apple", "apples", false}, DisCase{"红烧", "hsr", false}, DisCase{"红烧", "hsrou", false},
         // 哦 has the initial O for the search, 寻 has none.
-        DisCase{"哦", "o", true}, DisCase{"寻", "x", false}));
+        DisCase{"哦", "o", true}, DisCase{"寻", "x", false}),
+    [](const auto& info) {
+        return spelt(QString::fromUtf8(info.param.name)) + "_typed_" +
+               vd::test::textCaseName(QString::fromUtf8(info.param.typed));
+    });
 
 TEST(KeepIfInitialsMatchUnicode, ReturnsTheNameAsPassed) {
     const QString name = QStringLiteral("红烧肉😀");

@@ -1,5 +1,6 @@
 #include "support/scripted_prompter.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +23,24 @@ TEST(ScriptedPrompter, CancelledInputAndDialogs) {
     EXPECT_FALSE(p.input("输入", "数量", {}, false).has_value());
     EXPECT_EQ(p.folder("选择目录", {}), QString());
     EXPECT_EQ(p.saveFile("导出", {}, {}), QString("/tmp/a.xls"));
+}
+
+// A script and the questions asked must match both ways: a question without an
+// answer fails the test, and so does an answer no question took.
+TEST(ScriptedPrompter, ScriptThatDoesNotMatchTheQuestionsFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            vd::test::ScriptedPrompter p;
+            p.confirm("删除确认", "删除吗?");
+        },
+        "unscripted question");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            vd::test::ScriptedPrompter p;
+            p.yes().answer("/tmp/a.xls");
+            p.confirm("删除确认", "删除吗?");
+        },
+        "1 scripted answer(s) never asked for");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "util/values.h"
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +27,11 @@ INSTANTIATE_TEST_SUITE_P(Amounts, RoundHalfAway,
                          ::testing::Values(RoundCase{2.5, 0, 3}, RoundCase{-2.5, 0, -3}, RoundCase{3.5, 0, 4},
                                            RoundCase{2.345, 2, 2.35}, RoundCase{1.005, 2, 1.01},
                                            RoundCase{0.05, 1, 0.1}, RoundCase{12.449, 1, 12.4},
-                                           RoundCase{-1.005, 2, -1.01}, RoundCase{7, 2, 7}));
+                                           RoundCase{-1.005, 2, -1.01}, RoundCase{7, 2, 7}),
+                         [](const auto& info) {
+                             return vd::test::textCaseName(QString::number(info.param.value)) + "_to_" +
+                                    std::to_string(info.param.decimals);
+                         });
 
 TEST(PlainNumber, ShortestTextWithoutExponentOrSeparators) {
     EXPECT_EQ(vd::plainNumber(12), "12");
