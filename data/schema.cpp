@@ -1,5 +1,6 @@
 #include "data/schema.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace vd::schema {
@@ -8,8 +9,8 @@ namespace {
 
 using K = ColumnKind;
 
-// Key for the lock that serialises two programs upgrading the same PostgreSQL database.
-constexpr qint64 kUpgradeLockKey = 0x5644'0001;
+// How long a program waits for another one that is upgrading the same database.
+constexpr int kUpgradeWaitMs = 120'000;
 
 struct Index {
     const char* table;
@@ -350,18 +351,22 @@ int version(Database& dm, Db db) {
 
 void upgradeTo(Database& dm, Db db, int target) {
     const std::vector<Step>& all = steps(db);
-    if (version(dm, db) > int(all.size()))
+    const int found = version(dm, db);
+    if (found > int(all.size()))
         throw DbError(
             QStringLiteral("数据库由更新版本的程序建立（版本 %1），本程序只支持到版本 %2，请升级程序")
-                .arg(version(dm, db))
+                .arg(found)
                 .arg(all.size()));
-    for (int next = 1; next <= target && next <= int(all.size()); ++next) {
+    // A current schema is only read: no write transaction, so opening never
+    // waits for another counter that is in the middle of a sale.
+    if (found >= std::min(target, int(all.size())))
+        return;
+    for (int next = found + 1; next <= target && next <= int(all.size()); ++next) {
         // Each step in its own write transaction; the version is read again
         // under the write lock, so a second program starting at the same time
         // skips what the first has already done.
         Transaction tx(dm, db);
-        if (const QString lock = dm.dialect().writerLock(); !lock.isEmpty())
-            dm.scalar(lock, {kUpgradeLockKey}, db);
+        dm.lockWriters(kUpgradeLockKey, kUpgradeWaitMs, db);
         ensureVersionTable(dm, db);
         const int current = storedVersion(dm, db);
         if (current >= next) {
