@@ -1,7 +1,7 @@
 #include "first_run_dialog.h"
 
-#include "data/db_error.h"
 #include "sign_in.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -68,15 +68,12 @@ void FirstRunDialog::save() {
         pass2_->setFocus();
         return;
     }
-    try {
-        createFirstAdministrator(dm_, name, pass1_->text());
-    } catch (const DbError& e) {
-        prompter_.error(e.text());
+    bool created = false;
+    if (!runAction(prompter_, [&] { created = createFirstAdministrator(dm_, name, pass1_->text()); }))
         return;
-    } catch (const std::exception& e) {
-        prompter_.error(QString::fromUtf8(e.what()));
-        return;
-    }
+    if (!created)
+        prompter_.info(QStringLiteral(
+            "另一台计算机已经设置了系统管理员，本次设置没有保存。\n请用那位管理员的用户名和密码登录。"));
     accept();
 }
 

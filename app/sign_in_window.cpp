@@ -1,7 +1,7 @@
 #include "sign_in_window.h"
 
-#include "data/db_error.h"
 #include "sign_in.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 
 #include <QCheckBox>
@@ -116,15 +116,14 @@ void SignInWindow::userChanged(const QString& user) {
 
 void SignInWindow::Image7Click() {
     SignIn::Outcome outcome;
-    try {
+    const bool ran = runAction(prompter_, [&] {
         SignIn signIn(dm_);
         const bool usePlaceholder = placeholder_ && ufe2_->text() == kPlaceholder;
         outcome = signIn.attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(),
                                  usePlaceholder, rz_->isChecked());
-    } catch (const DbError& e) {
-        prompter_.error(e.text());
+    });
+    if (!ran)
         return;
-    }
     if (!outcome.ok) {
         prompter_.info(outcome.message);
         if (outcome.focus == SignIn::Focus::User)

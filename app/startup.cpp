@@ -3,13 +3,15 @@
 #include "app_services.h"
 #include "cli_tasks.h"
 #include "data/data_module.h"
+#include "database_opening.h"
 #include "first_run_dialog.h"
 #include "look.h"
 #include "main_window.h"
+#include "screen_catalog.h"
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
-#include "screen_catalog.h"
+#include "ui/lock_wait_notice.h"
 #include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
@@ -37,20 +39,19 @@ int runApplication(int argc, char** argv) {
 
     QtPrompter prompter;
     SystemClock clock;
-    std::unique_ptr<Database> dm;
-    try {
-        dm = std::make_unique<Database>(DbConfig::fromProgramFolder());
-    } catch (const DbError& e) {
-        prompter.error(QStringLiteral("无法打开数据库：%1").arg(e.text()));
+    LockWaitNotice lockWait;
+    std::unique_ptr<Database> dm = openShopDatabase(prompter, &lockWait);
+    if (!dm)
         return 1;
-    }
     ScreenRegistry screens;
     registerScreens(screens);
     const AppServices services{dm.get(), &prompter, &clock, &screens};
 
     const int shots = args.indexOf(QStringLiteral("--screenshots"));
-    if (shots > 0 && shots + 1 < args.size())
+    if (shots > 0 && shots + 1 < args.size()) {
+        dm->setLockWaitObserver(nullptr);
         return takeScreenshots(services, args.at(shots + 1));
+    }
 
     try {
         if (needsFirstAdministrator(*dm)) {
@@ -66,6 +67,9 @@ int runApplication(int argc, char** argv) {
     SignInWindow signIn(*dm, prompter);
     if (signIn.exec() != QDialog::Accepted)
         return 0;
+    // From here on screens run queries of their own: a wait must not let Qt
+    // deliver events in the middle of a statement.
+    dm->setLockWaitObserver(nullptr);
 
     MainWindow main(services);
     main.setSession(signIn.session());

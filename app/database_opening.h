@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+namespace vd {
+
+class Database;
+class LockWaitObserver;
+class Prompter;
+
+// Opens the shop's database as the program starts: the settings of
+// syslib/database.ini, the SQLite files checked for write access and integrity,
+// a missing picture database created only when the operator agrees. Every
+// refusal is shown through the prompter, and the result is then null: the
+// program ends without having written anything.
+std::unique_ptr<Database> openShopDatabase(Prompter& prompter, LockWaitObserver* observer = nullptr);
+
+} // namespace vd
