@@ -13,7 +13,6 @@ Q_LOGGING_CATEGORY(lcOpen, "vipdesk.database")
 std::unique_ptr<Database> openShopDatabase(Prompter& prompter, LockWaitObserver* observer) {
     try {
         DbConfig config = DbConfig::fromProgramFolder();
-        config.checkIntegrity = true;
         for (;;) {
             try {
                 return std::make_unique<Database>(config, observer);

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_services.h"
+#include "background_file_check.h"
 #include "cli_tasks.h"
 #include "data/data_module.h"
 #include "database_opening.h"
@@ -11,8 +12,8 @@
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
-#include "ui/lock_wait_notice.h"
 #include "ui/screen_registry.h"
+#include "ui/wait_notice.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/qt_prompter.h"
@@ -39,8 +40,8 @@ int runApplication(int argc, char** argv) {
 
     QtPrompter prompter;
     SystemClock clock;
-    LockWaitNotice lockWait;
-    std::unique_ptr<Database> dm = openShopDatabase(prompter, &lockWait);
+    WaitNotice waitNotice;
+    std::unique_ptr<Database> dm = openShopDatabase(prompter, &waitNotice);
     if (!dm)
         return 1;
     ScreenRegistry screens;
@@ -52,6 +53,7 @@ int runApplication(int argc, char** argv) {
         dm->setLockWaitObserver(nullptr);
         return takeScreenshots(services, args.at(shots + 1));
     }
+    BackgroundFileCheck fileCheck(dm->config());
 
     try {
         if (needsFirstAdministrator(*dm)) {
@@ -67,6 +69,10 @@ int runApplication(int argc, char** argv) {
     SignInWindow signIn(*dm, prompter);
     if (signIn.exec() != QDialog::Accepted)
         return 0;
+    if (const QString damaged = fileCheck.outcome(&waitNotice); !damaged.isEmpty()) {
+        prompter.error(damaged);
+        return 1;
+    }
     // From here on screens run queries of their own: a wait must not let Qt
     // deliver events in the middle of a statement.
     dm->setLockWaitObserver(nullptr);

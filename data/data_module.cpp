@@ -240,20 +240,6 @@ void Database::openSqlite(Connection& conn, const QString& file) {
     // Readers never wait for the writer, and a committed sale survives a power cut.
     runDirect(conn, QStringLiteral("PRAGMA journal_mode=WAL"));
     runDirect(conn, QStringLiteral("PRAGMA synchronous=FULL"));
-    if (config_.checkIntegrity)
-        checkIntegrity(conn);
-}
-
-void Database::checkIntegrity(Connection& conn) {
-    const std::vector<Row> rows = readAll(conn, run(conn, QStringLiteral("PRAGMA quick_check(1)"), {}));
-    const QString result = rows.empty() ? QString() : rows.front().value(0).toString();
-    if (result == QLatin1String("ok"))
-        return;
-    throw DbError(
-        QStringLiteral("%1 已损坏（完整性检查未通过），为免损坏扩大，程序不会使用它。\n请退出程序，用最近的"
-                       "备份替换这个文件后再启动（退出时的自动备份在系统参数设置的备份文件夹里）。")
-            .arg(conn.place),
-        QStringLiteral("quick_check of %1: %2").arg(conn.place, result), DbError::Kind::Corrupt);
 }
 
 int Database::onBusy(void* connection, int attempt) noexcept {

@@ -66,9 +66,9 @@ public:
     // says otherwise, creates or upgrades the schema. A schema that is already
     // current is only read, so opening never waits for another program's write.
     // Refuses (DbError) a database that cannot be written (a read-only file,
-    // folder or server), a missing piclib.db beside an existing syslib.db
-    // unless the config allows a new one, and, when asked to check, a file that
-    // fails SQLite's quick integrity check.
+    // folder or server), a file that is not a database, and a missing
+    // piclib.db beside an existing syslib.db unless the config allows a new
+    // one. The pages themselves are checked by checkDatabaseFiles().
     explicit Database(DbConfig config, LockWaitObserver* observer = nullptr);
     ~Database();
     Database(const Database&) = delete;
@@ -125,7 +125,6 @@ private:
     Connection& connection(Db db);
     const Connection& connection(Db db) const;
     void openSqlite(Connection& conn, const QString& file);
-    void checkIntegrity(Connection& conn);
     void openPostgres(Connection& conn);
     // SQLite calls this while a lock of another program keeps a statement waiting.
     static int onBusy(void* connection, int attempt) noexcept;

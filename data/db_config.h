@@ -44,8 +44,6 @@ struct DbConfig {
 
     // Creates missing tables and brings the schema up to date on opening.
     bool upgradeSchema = true;
-    // Runs SQLite's quick integrity check on both files when opening.
-    bool checkIntegrity = false;
     // A missing piclib.db beside an existing syslib.db is refused (DbError of
     // kind PictureFileMissing) unless the operator agreed to a new, empty one.
     bool createMissingPictureFile = false;

@@ -1,3 +1,4 @@
+#include "app/background_file_check.h"
 #include "app/database_opening.h"
 #include "app/first_run_dialog.h"
 #include "app/sign_in.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <functional>
 
 namespace vd::test {
 namespace {
@@ -33,35 +33,31 @@ protected:
     ScriptedPrompter prompter;
 };
 
-TEST_F(StartTest, ProgramDoesNotStartOnABrokenSettingsFileOrADamagedDatabase) {
-    const struct {
-        const char* what;
-        std::function<void()> arrange;
-        QString names;    // the file the message names
-        QString fragment; // and what it says
-        bool shopExists;  // no database is created when the settings are broken
-    } cases[] = {
-        {"settings in UTF-16",
-         [&] { writeFile(QStringLiteral("syslib/database.ini"), QByteArray("\xFF\xFE[\0d\0]\0", 8)); },
-         path(QStringLiteral("syslib/database.ini")), QStringLiteral("UTF-16"), false},
-        {"damaged database",
-         [&] {
-             QFile::remove(path(QStringLiteral("syslib/database.ini")));
-             makeShop();
-             ASSERT_TRUE(damageLastPage(mainFile()));
-         },
-         mainFile(), QStringLiteral("备份"), true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        prompter.clear();
-        c.arrange();
-        EXPECT_EQ(openShopDatabase(prompter), nullptr);
-        ASSERT_EQ(prompter.shown().size(), 1u);
-        EXPECT_TRUE(prompter.last().contains(c.names)) << prompter.last().toStdString();
-        EXPECT_TRUE(prompter.last().contains(c.fragment)) << prompter.last().toStdString();
-        EXPECT_EQ(QFile::exists(mainFile()), c.shopExists);
+TEST_F(StartTest, ProgramDoesNotStartOnABrokenSettingsFile) {
+    writeFile(QStringLiteral("syslib/database.ini"), QByteArray("\xFF\xFE[\0d\0]\0", 8));
+    EXPECT_EQ(openShopDatabase(prompter), nullptr);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_TRUE(prompter.last().contains(path(QStringLiteral("syslib/database.ini"))))
+        << prompter.last().toStdString();
+    EXPECT_TRUE(prompter.last().contains(QStringLiteral("UTF-16"))) << prompter.last().toStdString();
+    // Nor are local files made that the other counters would not see.
+    EXPECT_FALSE(QFile::exists(mainFile()));
+}
+
+TEST_F(StartTest, DamagedDatabaseIsFoundWhileTheOperatorSignsIn) {
+    makeShop();
+    {
+        const auto dm = openShopDatabase(prompter);
+        ASSERT_NE(dm, nullptr);
+        EXPECT_EQ(BackgroundFileCheck(dm->config()).outcome(), QString());
     }
+    ASSERT_TRUE(damageLastPage(mainFile()));
+    const auto dm = openShopDatabase(prompter);
+    ASSERT_NE(dm, nullptr); // the damage is in the pages, not in the header
+    const QString damaged = BackgroundFileCheck(dm->config()).outcome();
+    EXPECT_TRUE(damaged.contains(mainFile())) << damaged.toStdString();
+    EXPECT_TRUE(damaged.contains(QStringLiteral("备份"))) << damaged.toStdString();
+    EXPECT_TRUE(prompter.shown().empty());
 }
 
 TEST_F(StartTest, MissingPictureFileIsCreatedOnlyWhenTheOperatorAgrees) {

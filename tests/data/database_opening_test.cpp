@@ -1,6 +1,7 @@
 #include "damaged_file.h"
 #include "data/data_module.h"
 #include "data/db_backup.h"
+#include "data/file_check.h"
 #include "data/schema.h"
 #include "db_fixture.h"
 #include "read_only_folder.h"
@@ -196,7 +197,9 @@ TEST_F(SqliteOpeningTest, DamagedFileIsReportedWithTheWayBack) {
         const char* what;
         std::function<bool(const QString&)> damage;
     } cases[] = {
+        // Opens, but the check of the pages finds it.
         {"damaged page", damageLastPage},
+        // Refused as soon as it is opened.
         {"not a database",
          [](const QString& path) {
              QFile file(path);
@@ -204,22 +207,26 @@ TEST_F(SqliteOpeningTest, DamagedFileIsReportedWithTheWayBack) {
                     file.write(QByteArray("this is a spreadsheet, not a database\n").repeated(200)) > 0;
          }},
     };
-    DbConfig checked = config();
-    checked.checkIntegrity = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(config().mainFile);
         ASSERT_TRUE(QFile::copy(pristine, config().mainFile));
         ASSERT_TRUE(c.damage(config().mainFile));
-        const DbError error = refusal(checked);
-        EXPECT_EQ(error.kind(), DbError::Kind::Corrupt);
-        EXPECT_TRUE(error.text().contains(config().mainFile)) << error.text().toStdString();
-        EXPECT_TRUE(error.text().contains(QStringLiteral("备份"))) << error.text().toStdString();
+        try {
+            another(config());
+            checkDatabaseFiles(config());
+            ADD_FAILURE() << "not noticed";
+        } catch (const DbError& error) {
+            EXPECT_EQ(error.kind(), DbError::Kind::Corrupt);
+            EXPECT_TRUE(error.text().contains(config().mainFile)) << error.text().toStdString();
+            EXPECT_TRUE(error.text().contains(QStringLiteral("备份"))) << error.text().toStdString();
+        }
     }
-    // The intact file passes the same check.
+    // The intact file passes the same check, also while a module has it open.
     QFile::remove(config().mainFile);
     ASSERT_TRUE(QFile::copy(pristine, config().mainFile));
-    EXPECT_NO_THROW(another(checked));
+    const auto reopened = another(config());
+    EXPECT_NO_THROW(checkDatabaseFiles(config()));
 }
 
 TEST_F(SqliteOpeningTest, FailedBackupNamesBothFiles) {

@@ -1,4 +1,4 @@
-#include "ui/lock_wait_notice.h"
+#include "ui/wait_notice.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,24 +8,26 @@
 
 namespace vd {
 
-LockWaitNotice::LockWaitNotice(QWidget* parent)
+WaitNotice::WaitNotice(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       text_(new QLabel(this)) {
-    setObjectName(QStringLiteral("lockWaitNotice"));
+    setObjectName(QStringLiteral("waitNotice"));
     setWindowTitle(QStringLiteral("请稍候"));
-    text_->setObjectName(QStringLiteral("lockWaitText"));
+    text_->setObjectName(QStringLiteral("waitText"));
     text_->setWordWrap(true);
     text_->setMinimumWidth(380);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->addWidget(text_);
-    setStyleSheet(QStringLiteral("#lockWaitNotice { background: #f7f2fb; border: 1px solid #7d4ea8; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#waitNotice { background: #f7f2fb; border: 1px solid #7d4ea8; }"));
 }
 
-void LockWaitNotice::waiting(const QString& text) {
+void WaitNotice::waiting(const QString& text) {
     if (text_->text() != text)
         text_->setText(text);
     if (!isVisible()) {
+        layout()->activate();
         adjustSize();
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -35,7 +37,7 @@ void LockWaitNotice::waiting(const QString& text) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void LockWaitNotice::waitOver() {
+void WaitNotice::waitOver() {
     hide();
 }
 
