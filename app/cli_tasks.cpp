@@ -1,11 +1,14 @@
 #include "app/cli_tasks.h"
 
+#include "app/database_opening.h"
 #include "data/data_module.h"
 #include "data/demo_data.h"
 #include "util/clock.h"
+#include "util/prompter.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace vd {
 
@@ -16,17 +19,19 @@ bool isCliTask(int argc, char** argv) {
     return false;
 }
 
-int runCliTask(const QStringList& arguments) {
+int runCliTask(const QStringList& arguments, Prompter& prompter) {
     const bool scale = arguments.contains(QStringLiteral("--scale"));
+    const std::unique_ptr<Database> dm = openShopDatabase(prompter);
+    if (!dm)
+        return 1;
     try {
-        Database dm(DbConfig::fromProgramFolder());
         const SystemClock clock;
-        const DemoSummary summary = fillDemoData(dm, clock, scale ? scalePlan() : demoPlan());
+        const DemoSummary summary = fillDemoData(*dm, clock, scale ? scalePlan() : demoPlan());
         std::printf("%s\n", qPrintable((scale ? QStringLiteral("大型数据：") : QStringLiteral("演示数据：")) +
                                        summary.text()));
         return 0;
     } catch (const DbError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+        prompter.error(error.text());
         return 1;
     }
 }

@@ -7,10 +7,12 @@
 #include "exit_backup.h"
 #include "menu_page.h"
 #include "module_host.h"
+#include "reminders/today_reminders_dialog.h"
 #include "remindpad_loader.h"
 #include "side_bar.h"
+#include "ui/action_guard.h"
+#include "ui/mail_link.h"
 #include "util/clock.h"
-#include "util/desktop.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
 
@@ -18,8 +20,10 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
@@ -30,6 +34,9 @@
 #include <QUrl>
 
 namespace vd {
+namespace {
+Q_LOGGING_CATEGORY(lcPages, "vipdesk.pages")
+} // namespace
 
 MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
@@ -38,6 +45,10 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     Timer1_ = new QTimer(this);
     Timer1_->setSingleShot(true);
     Timer1_->setInterval(3000);
+    // Today's reminders pop up once, a moment after the window first shows.
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1_, &QTimer::timeout, this,
+            [this] { openModal(ScreenId::TodayReminders, QStringLiteral("系统消息")); });
     buildPages();
     host_ = new ModuleHost(pcsub_, *services_.prompter, this);
     buildToolbar();
@@ -78,10 +89,14 @@ void MainWindow::showPage(Page page) {
 }
 
 void MainWindow::showFile(QTextBrowser* browser, const QString& relative) {
-    const QString path = programPath(relative);
+    showPath(browser, installedPath(relative));
+}
+
+void MainWindow::showPath(QTextBrowser* browser, const QString& path) {
     if (!QFile::exists(path)) {
+        qCWarning(lcPages) << "page file missing:" << path;
         browser->setHtml(
-            QStringLiteral("<p style='color:#888'>页面文件不存在：%1</p>").arg(relative.toHtmlEscaped()));
+            QStringLiteral("<p style='color:#888'>页面文件不存在：%1</p>").arg(path.toHtmlEscaped()));
         return;
     }
     browser->setSource(QUrl::fromLocalFile(path));
@@ -89,13 +104,17 @@ void MainWindow::showFile(QTextBrowser* browser, const QString& relative) {
 }
 
 void MainWindow::loadleft() {
-    QFile source(programPath(QStringLiteral("menu/myleft.html")));
+    // The member menu is built from the shop's copy of the menu page, beside
+    // the style sheet it links to.
+    QFile source(shopCopy(QStringLiteral("menu/myleft.html")));
+    shopCopy(QStringLiteral("menu/menu.css"));
     if (!source.open(QIODevice::ReadOnly)) {
         services_.prompter->error(
             QStringLiteral("无法打开文件 %1：%2").arg(source.fileName(), source.errorString()));
         return;
     }
     const QString page = buildMemberMenu(QString::fromUtf8(source.readAll()), session_.mypub);
+    QDir().mkpath(programPath(QStringLiteral("menu")));
     QSaveFile out(programPath(QStringLiteral("menu/left.htm")));
     if (!out.open(QIODevice::WriteOnly) || out.write("\xEF\xBB\xBF") < 0 || out.write(page.toUtf8()) < 0 ||
         !out.commit()) {
@@ -103,11 +122,12 @@ void MainWindow::loadleft() {
             QStringLiteral("无法写入文件 %1：%2").arg(out.fileName(), out.errorString()));
         return;
     }
-    showFile(lwb_, QStringLiteral("menu/left.htm"));
+    showPath(lwb_, out.fileName());
 }
 
 void MainWindow::loadright() {
-    showFile(nb_, QStringLiteral("menu/myright.html"));
+    shopCopy(QStringLiteral("menu/menu.css"));
+    showPath(nb_, shopCopy(QStringLiteral("menu/myright.html")));
 }
 
 ScreenContext MainWindow::context(int whatdo, int pageIndex, bool modal) const {
@@ -164,12 +184,9 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
 
 void MainWindow::openModal(ScreenId id, const QString& title, int whatdo) {
     QWidget* screen = nullptr;
-    try {
-        screen = services_.screens->make(id, title, this, context(whatdo, 0, true));
-    } catch (const std::exception& e) {
-        services_.prompter->error(QString::fromUtf8(e.what()));
+    if (!runAction(*services_.prompter,
+                   [&] { screen = services_.screens->make(id, title, this, context(whatdo, 0, true)); }))
         return;
-    }
     auto* dialog = qobject_cast<QDialog*>(screen);
     if (!dialog) {
         delete screen;
@@ -194,7 +211,7 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::showHelp() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(programPath(QStringLiteral("help/index.html"))));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(installedPath(QStringLiteral("help/index.html"))));
 }
 
 void MainWindow::openExternal(const QString& what) {
@@ -208,8 +225,8 @@ void MainWindow::openExternal(const QString& what) {
         return;
     }
     if (what == QLatin1String("feedback")) {
-        contactus(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
-                  QStringLiteral("请在此留下你宝贵的意见："));
+        openMailMessage(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
+                        QStringLiteral("请在此留下你宝贵的意见："));
         return;
     }
     const QString address = what == QLatin1String("site") ? install.website : install.forum;
@@ -220,13 +237,17 @@ void MainWindow::openExternal(const QString& what) {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !ischeckmsg_) {
         ischeckmsg_ = true; // today's reminders are checked once, on the first activation
+        if (hasRemindersDue(getpath(), services_.clock->today()))
+            Timer1_->start();
     }
     return QMainWindow::event(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The backup never keeps the window open, whatever happens to it.
     if (services_.dm)
-        runExitBackup(*services_.dm, *services_.prompter, *services_.clock);
+        runAction(*services_.prompter,
+                  [this] { runExitBackup(*services_.dm, *services_.prompter, *services_.clock); });
     event->accept();
 }
 

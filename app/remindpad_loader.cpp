@@ -9,7 +9,10 @@ namespace vd {
 
 void runRemindpad(Prompter& prompter) {
     const QString failed = QStringLiteral("无法加载remindpad.dll");
-    QLibrary library(programPath(QStringLiteral("libremindpad")));
+    // The library keeps its own copy of the utilities: hand it this program's
+    // folder, whichever way it was chosen, so both work on the same syslib/.
+    qputenv("VIPDESK_HOME", getpath().toLocal8Bit());
+    QLibrary library(installedLibrary(QStringLiteral("libremindpad.so")));
     if (!library.load()) {
         prompter.message(QStringLiteral("错误"), failed, Prompter::Icon::Critical);
         return;

@@ -5,6 +5,8 @@
 #include "members/level_dialog.h"
 #include "members/member_form.h"
 #include "members/member_list_screen.h"
+#include "sales/sales_screens.h"
+#include "reminders/today_reminders_dialog.h"
 #include "ui/session.h"
 
 namespace vd {
@@ -47,6 +49,8 @@ void registerScreens(ScreenRegistry& registry) {
         dialog->listall();
         return dialog;
     });
+    registerSalesScreens(registry);
+    registerReminderScreens(registry);
 }
 
 } // namespace vd

@@ -92,7 +92,8 @@ SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
-    connect(ufe1_, &QComboBox::currentTextChanged, this, &SignInWindow::userChanged);
+    connect(ufe1_, &QComboBox::currentTextChanged, this,
+            [this](const QString& user) { runAction(prompter_, [&] { userChanged(user); }); });
     connect(ufe2_, &QLineEdit::textEdited, this, [this] { placeholder_ = false; });
     connect(image7, &QPushButton::clicked, this, &SignInWindow::Image7Click);
     connect(image8, &QPushButton::clicked, this, &QDialog::reject);
@@ -116,13 +117,11 @@ void SignInWindow::userChanged(const QString& user) {
 
 void SignInWindow::Image7Click() {
     SignIn::Outcome outcome;
-    const bool ran = runAction(prompter_, [&] {
-        SignIn signIn(dm_);
-        const bool usePlaceholder = placeholder_ && ufe2_->text() == kPlaceholder;
-        outcome = signIn.attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(),
-                                 usePlaceholder, rz_->isChecked());
-    });
-    if (!ran)
+    const bool usePlaceholder = placeholder_ && ufe2_->text() == kPlaceholder;
+    if (!runAction(prompter_, [&] {
+            outcome = SignIn(dm_).attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(),
+                                          usePlaceholder, rz_->isChecked());
+        }))
         return;
     if (!outcome.ok) {
         prompter_.info(outcome.message);

@@ -12,15 +12,17 @@
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
+#include "ui/qt_prompter.h"
 #include "ui/screen_registry.h"
 #include "ui/wait_notice.h"
+#include "unattended.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
-#include "util/qt_prompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <memory>
+#include <optional>
 
 namespace vd {
 
@@ -28,31 +30,40 @@ int runApplication(int argc, char** argv) {
     if (isCliTask(argc, argv)) {
         QCoreApplication app(argc, argv);
         setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
-        return runCliTask(QCoreApplication::arguments());
+        UnattendedPrompter prompter;
+        return finishUnattended(prompter, runCliTask(QCoreApplication::arguments(), prompter));
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vipdesk"));
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QApplication::arguments();
     setProgramFolder(resolveProgramFolder(args));
     QDir(getpath()).mkpath(QStringLiteral("syslib"));
     applyLook(app);
 
-    QtPrompter prompter;
+    // The screenshot run has nobody at the screen: nothing it shows may wait.
+    const int shots = args.indexOf(QStringLiteral("--screenshots"));
+    const bool unattended = shots > 0 && shots + 1 < args.size();
+    QtPrompter interactive;
+    UnattendedPrompter headless;
+    std::optional<ModalWindowGuard> guard;
+    if (unattended)
+        guard.emplace(headless);
+    Prompter& prompter = unattended ? static_cast<Prompter&>(headless) : interactive;
+    const auto finish = [&](int code) { return unattended ? finishUnattended(headless, code) : code; };
+
     SystemClock clock;
     WaitNotice waitNotice;
-    std::unique_ptr<Database> dm = openShopDatabase(prompter, &waitNotice);
+    std::unique_ptr<Database> dm = openShopDatabase(prompter, unattended ? nullptr : &waitNotice);
     if (!dm)
-        return 1;
+        return finish(1);
     ScreenRegistry screens;
     registerScreens(screens);
     const AppServices services{dm.get(), &prompter, &clock, &screens};
 
-    const int shots = args.indexOf(QStringLiteral("--screenshots"));
-    if (shots > 0 && shots + 1 < args.size()) {
-        dm->setLockWaitObserver(nullptr);
-        return takeScreenshots(services, args.at(shots + 1));
-    }
+    if (unattended)
+        return finish(takeScreenshots(services, args.at(shots + 1)));
     BackgroundFileCheck fileCheck(dm->config());
 
     try {

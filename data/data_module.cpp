@@ -80,8 +80,16 @@ DbError driverError(Backend backend, const QString& place, int waitMs, const QSt
     return make(QStringLiteral("访问%1 时出错：%2").arg(place, raw));
 }
 
+// The first line of a driver's message. PostgreSQL goes on with lines that
+// quote the statement ("LINE 1: ...") and the values of the offending row
+// ("DETAIL:  Key (cardnum)=(...) already exists."); bound values must reach
+// neither the operator nor the log, and the statement is logged on its own.
+QString primaryMessage(const QString& message) {
+    return message.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
 QString errorDetail(const QSqlError& error, const QString& sql) {
-    QString detail = QStringLiteral("%1; %2").arg(error.driverText(), error.databaseText());
+    QString detail = QStringLiteral("%1; %2").arg(error.driverText(), primaryMessage(error.databaseText()));
     if (!error.nativeErrorCode().isEmpty())
         detail += QStringLiteral(" [%1]").arg(error.nativeErrorCode());
     if (!sql.isEmpty())
@@ -90,8 +98,8 @@ QString errorDetail(const QSqlError& error, const QString& sql) {
 }
 
 QString rawText(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+    const QString text = primaryMessage(error.databaseText());
+    return text.isEmpty() ? primaryMessage(error.text()) : text;
 }
 
 // Whether this process may write to `path` (with its effective user, as the

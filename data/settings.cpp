@@ -38,6 +38,11 @@ public:
         const std::optional<QString> value = text(key);
         return value ? toInt(*value, 0) : fallback;
     }
+    // A whole number, or `fallback` when the value is missing or not one.
+    int wholeOr(const char* key, int fallback) const {
+        const std::optional<QString> value = text(key);
+        return value ? toInt(*value, fallback) : fallback;
+    }
     bool isOn(const char* key) const { return number(key, 0) == 1; }
 
 private:
@@ -169,7 +174,7 @@ QString ReceiptLayout::title() {
 }
 
 int ReceiptLayout::left() {
-    return Reader(filePath(), kMypos).number("left", 3);
+    return Reader(filePath(), kMypos).wholeOr("left", 3);
 }
 
 int ReceiptLayout::leftOnSettingsScreen() {
@@ -177,11 +182,11 @@ int ReceiptLayout::leftOnSettingsScreen() {
 }
 
 int ReceiptLayout::top() {
-    return Reader(filePath(), kMypos).number("top", 5);
+    return Reader(filePath(), kMypos).wholeOr("top", 5);
 }
 
 int ReceiptLayout::fontsize() {
-    return Reader(filePath(), kMypos).number("fontsize", 8);
+    return Reader(filePath(), kMypos).wholeOr("fontsize", 8);
 }
 
 ReceiptLayout::Values ReceiptLayout::read() {

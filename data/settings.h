@@ -87,12 +87,14 @@ public:
 
     // Title line of the receipt.
     static QString title();
-    // Left margin of the printed receipt; 3 when not set.
+    // The values printing uses: margins in millimetres and the font size in
+    // points. A value that is not a whole number gives the default here, not 0:
+    // left 3, top 5, font size 8.
     static int left();
-    // The left margin as the receipt settings screen shows it; 5 when not set.
-    static int leftOnSettingsScreen();
     static int top();
     static int fontsize();
+    // The left margin as the receipt settings screen shows it; 5 when not set.
+    static int leftOnSettingsScreen();
 
     // Every value as the receipt settings screen shows it.
     static Values read();

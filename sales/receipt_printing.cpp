@@ -1,0 +1,206 @@
+#include "sales/receipt_printing.h"
+
+#include "data/settings.h"
+#include "sales/receipt_files.h"
+#include "util/codepage.h"
+#include "util/prompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace vd {
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72.0;
+// Metrics are taken at this pixel size, where hinting no longer bends them, and
+// scaled to the size printed.
+constexpr int kMeasurePixels = 1000;
+
+// Whether letters, digits and blanks are all half as wide as a Chinese
+// character in this family, without help from any other font.
+bool hasHalfWidthLetters(const QString& family) {
+    QFont font(family);
+    font.setPixelSize(kMeasurePixels);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0)
+        return false;
+    const QFontMetricsF metrics(font);
+    const qreal wide = metrics.horizontalAdvance(QStringLiteral("中"));
+    if (wide <= 0)
+        return false;
+    for (const QString& narrow : {QStringLiteral("0"), QStringLiteral(" "), QStringLiteral("i"),
+                                  QStringLiteral("W"), QStringLiteral("-"), QStringLiteral(":")})
+        if (metrics.horizontalAdvance(narrow) * 2 != wide)
+            return false;
+    return metrics.horizontalAdvance(QStringLiteral("：")) == wide;
+}
+
+const QString& receiptFamily() {
+    static const QString family = [] {
+        // A Song (Ming) face first, as receipt printers' own fonts look; Noto's
+        // monospaced face when no Ming face is installed.
+        for (const char* name :
+             {"SimSun", "NSimSun", "AR PL UMing CN", "AR PL UMing TW", "Noto Sans Mono CJK SC"}) {
+            const QString candidate = QString::fromUtf8(name);
+            if (QFontDatabase::hasFamily(candidate) && hasHalfWidthLetters(candidate))
+                return candidate;
+        }
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return family;
+}
+
+// Line spacing and ascent of the receipt font per point of its size.
+struct LineMetrics {
+    qreal spacing = 0;
+    qreal ascent = 0;
+};
+
+const LineMetrics& lineMetrics() {
+    static const LineMetrics metrics = [] {
+        QFont font(receiptFamily());
+        font.setPixelSize(kMeasurePixels);
+        const QFontMetricsF m(font);
+        return LineMetrics{m.lineSpacing() / kMeasurePixels, m.ascent() / kMeasurePixels};
+    }();
+    return metrics;
+}
+
+void prepare(QPrinter& printer, const ReceiptDocument& receipt) {
+    printer.setDocName(QStringLiteral("POS小票"));
+    printer.setFullPage(false);
+    printer.setPageLayout(receipt.pageLayout());
+}
+
+} // namespace
+
+ReceiptPage ReceiptPage::fromSettings() {
+    ReceiptPage page;
+    page.leftMm = std::max(0, settings::ReceiptLayout::left());
+    page.topMm = std::max(0, settings::ReceiptLayout::top());
+    if (const int points = settings::ReceiptLayout::fontsize(); points > 0)
+        page.fontPoints = points;
+    return page;
+}
+
+QFont receiptFont(qreal points) {
+    QFont font(receiptFamily());
+    font.setPointSizeF(points);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setKerning(false);
+    return font;
+}
+
+ReceiptDocument::ReceiptDocument(QStringList lines, ReceiptPage page)
+    : lines_(std::move(lines)), page_(page) {}
+
+ReceiptDocument ReceiptDocument::fromFile(const QByteArray& content, ReceiptPage page) {
+    QStringList lines;
+    for (const QByteArray& line : splitLines(content))
+        lines.append(fromAnsi(line));
+    return ReceiptDocument(std::move(lines), page);
+}
+
+QPageLayout ReceiptDocument::pageLayout() const {
+    const double lineMm = lineMetrics().spacing * page_.fontPoints * kMmPerPoint;
+    const double heightMm =
+        page_.topMm + ReceiptPage::kBottomMm + std::max<qsizetype>(lines_.size(), 1) * lineMm + lineMm / 2;
+    const QPageSize size(QSizeF(ReceiptPage::kWidthMm, heightMm), QPageSize::Millimeter,
+                         QStringLiteral("POS小票"), QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait,
+                       QMarginsF(page_.leftMm, page_.topMm, ReceiptPage::kRightMm, ReceiptPage::kBottomMm),
+                       QPageLayout::Millimeter);
+}
+
+bool ReceiptDocument::render(QPagedPaintDevice& device) const {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setFont(receiptFont(page_.fontPoints));
+    painter.setPen(Qt::black);
+    const qreal pixelsPerPoint = device.logicalDpiY() / 72.0;
+    const qreal spacing = lineMetrics().spacing * page_.fontPoints * pixelsPerPoint;
+    qreal baseline = lineMetrics().ascent * page_.fontPoints * pixelsPerPoint;
+    for (const QString& line : lines_) {
+        painter.drawText(QPointF(0, baseline), line);
+        baseline += spacing;
+    }
+    return painter.end();
+}
+
+QString writeReceiptPdf(const ReceiptDocument& receipt, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("无法保存文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+    bool painted = false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(QStringLiteral("POS小票"));
+        pdf.setCreator(QStringLiteral("Kelvora会员管理系统"));
+        pdf.setResolution(600);
+        pdf.setPageLayout(receipt.pageLayout());
+        painted = receipt.render(pdf);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        return QStringLiteral("无法生成文件 %1").arg(QDir::toNativeSeparators(path));
+    }
+    if (!file.commit())
+        return QStringLiteral("无法保存文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return {};
+}
+
+PrinterOutput::PrinterOutput(QWidget* parent, Prompter& prompter) : parent_(parent), prompter_(prompter) {}
+
+void PrinterOutput::print(const ReceiptDocument& receipt) {
+    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    if (target.isNull()) {
+        prompter_.warn(
+            QStringLiteral("本机没有安装打印机，无法打印小票。请先安装打印机，或在系统参数中改为打印前预览"));
+        return;
+    }
+    QPrinter printer(target, QPrinter::HighResolution);
+    prepare(printer, receipt);
+    if (!receipt.render(printer) || printer.printerState() == QPrinter::Error)
+        prompter_.error(QStringLiteral("打印机 %1 未能打印小票").arg(target.printerName()));
+}
+
+void PrinterOutput::preview(const ReceiptDocument& receipt) {
+    QPrinter printer(QPrinter::HighResolution);
+    prepare(printer, receipt);
+    QPrintPreviewDialog dialog(&printer, parent_);
+    dialog.setWindowTitle(QStringLiteral("POS小票预览"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&receipt](QPrinter* target) { receipt.render(*target); });
+    if (auto* toolbar = dialog.findChild<QToolBar*>()) {
+        QAction* save = toolbar->addAction(QStringLiteral("保存为PDF"));
+        save->setObjectName(QStringLiteral("savePdf"));
+        QObject::connect(save, &QAction::triggered, &dialog, [this, &receipt] {
+            QString path = prompter_.saveFile(QStringLiteral("请输入您要保存的PDF文件名"),
+                                              QStringLiteral("POS小票"), QStringLiteral("*.pdf (*.pdf)"));
+            if (path.isEmpty())
+                return;
+            if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+                path += QStringLiteral(".pdf");
+            if (const QString error = writeReceiptPdf(receipt, path); !error.isEmpty())
+                prompter_.error(error);
+        });
+    }
+    dialog.exec();
+}
+
+} // namespace vd

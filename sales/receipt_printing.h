@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QPagedPaintDevice;
+class QWidget;
+
+namespace vd {
+
+class Prompter;
+
+// The paper of a receipt: a roll 101.6 mm wide, one page whose length follows
+// the text, the margins and the font size from mypos.ini.
+struct ReceiptPage {
+    static constexpr double kWidthMm = 101.6;
+    static constexpr double kRightMm = 1;
+    static constexpr double kBottomMm = 5;
+
+    int leftMm = 3;
+    int topMm = 5;
+    int fontPoints = 8;
+
+    static ReceiptPage fromSettings();
+};
+
+// The font receipts print in: a fixed-pitch CJK font in which a letter or digit
+// is exactly half as wide as a Chinese character, so that the byte-counted
+// columns of the receipt line up on paper. The first installed of a few known
+// families that passes that test.
+QFont receiptFont(qreal points);
+
+// A receipt laid out for printing: its lines in the receipt font, one below the
+// other, on one page as long as they need.
+class ReceiptDocument {
+public:
+    ReceiptDocument(QStringList lines, ReceiptPage page);
+    // The lines of a receipt file's content (code page 936).
+    static ReceiptDocument fromFile(const QByteArray& content, ReceiptPage page);
+
+    const QStringList& lines() const { return lines_; }
+    const ReceiptPage& page() const { return page_; }
+
+    // The page: 101.6 mm wide, long enough for every line between the margins.
+    QPageLayout pageLayout() const;
+
+    // Paints the receipt on a device whose page layout is pageLayout(); false
+    // when the device could not be painted on.
+    bool render(QPagedPaintDevice& device) const;
+
+private:
+    QStringList lines_;
+    ReceiptPage page_;
+};
+
+// Writes the receipt as a one-page PDF file. An empty text on success,
+// otherwise the reason; a failed write leaves no file behind.
+[[nodiscard]] QString writeReceiptPdf(const ReceiptDocument& receipt, const QString& path);
+
+// Where printed receipts go: the printer, the print preview, or a recorder in
+// tests.
+class ReceiptOutput {
+public:
+    virtual ~ReceiptOutput() = default;
+    // Prints at once on the default printer, without a print dialog.
+    virtual void print(const ReceiptDocument& receipt) = 0;
+    // Opens the print preview, from which the operator prints, saves or closes.
+    virtual void preview(const ReceiptDocument& receipt) = 0;
+};
+
+// The printers of this computer. Without any printer installed, printing tells
+// the operator so instead of doing nothing.
+class PrinterOutput final : public ReceiptOutput {
+public:
+    PrinterOutput(QWidget* parent, Prompter& prompter);
+
+    void print(const ReceiptDocument& receipt) override;
+    void preview(const ReceiptDocument& receipt) override;
+
+private:
+    QPointer<QWidget> parent_;
+    Prompter& prompter_;
+};
+
+} // namespace vd
