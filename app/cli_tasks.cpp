@@ -1,5 +1,6 @@
 #include "app/cli_tasks.h"
 
+#include "app/database_opening.h"
 #include "data/data_module.h"
 #include "data/demo_data.h"
 #include "util/clock.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace vd {
 
@@ -19,10 +21,12 @@ bool isCliTask(int argc, char** argv) {
 
 int runCliTask(const QStringList& arguments, Prompter& prompter) {
     const bool scale = arguments.contains(QStringLiteral("--scale"));
+    const std::unique_ptr<Database> dm = openShopDatabase(prompter);
+    if (!dm)
+        return 1;
     try {
-        Database dm(DbConfig::fromProgramFolder());
         const SystemClock clock;
-        const DemoSummary summary = fillDemoData(dm, clock, scale ? scalePlan() : demoPlan());
+        const DemoSummary summary = fillDemoData(*dm, clock, scale ? scalePlan() : demoPlan());
         std::printf("%s\n", qPrintable((scale ? QStringLiteral("大型数据：") : QStringLiteral("演示数据：")) +
                                        summary.text()));
         return 0;

@@ -68,8 +68,13 @@ void FirstRunDialog::save() {
         pass2_->setFocus();
         return;
     }
-    if (runAction(prompter_, [&] { createFirstAdministrator(dm_, name, pass1_->text()); }))
-        accept();
+    bool created = false;
+    if (!runAction(prompter_, [&] { created = createFirstAdministrator(dm_, name, pass1_->text()); }))
+        return;
+    if (!created)
+        prompter_.info(QStringLiteral(
+            "另一台计算机已经设置了系统管理员，本次设置没有保存。\n请用那位管理员的用户名和密码登录。"));
+    accept();
 }
 
 } // namespace vd

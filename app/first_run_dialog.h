@@ -16,7 +16,9 @@ class FirstRunDialog : public QDialog {
 public:
     FirstRunDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
-    // Checks the boxes and creates the administrator; closes the dialog on success.
+    // Checks the boxes and creates the administrator; closes the dialog on
+    // success, and also when another program created a user meanwhile (the
+    // operator then signs in as that user).
     void save();
 
 private:

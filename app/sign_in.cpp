@@ -54,33 +54,61 @@ bool SignIn::tokenMatches(const QString& user, const QString& storedHashes) cons
 }
 
 QString SignIn::remember(qint64 id, const QString& user, const QString& storedHashes) {
-    QStringList hashes = tokenHashes(storedHashes);
-    const QString old = RememberedSignIns::value(user, kTokenKey);
-    if (!old.isEmpty())
-        hashes.removeAll(hashToken(old));
+    const QString oldToken = RememberedSignIns::value(user, kTokenKey);
+    const QString oldHash = oldToken.isEmpty() ? QString() : hashToken(oldToken);
     const QString token = newToken();
-    // The file first: a token the file could not keep is never made valid.
+    // The database learns the new token first and keeps the old one until the
+    // file holds the new: whichever of the two writes fails, the token in the
+    // file still signs in.
+    QStringList hashes = tokenHashes(storedHashes);
+    const bool keepOld = !oldHash.isEmpty() && hashes.removeAll(oldHash) > 0;
+    while (hashes.size() > kMaxTokens - (keepOld ? 2 : 1))
+        hashes.removeFirst();
+    if (keepOld)
+        hashes.append(oldHash);
+    hashes.append(hashToken(token));
+    const QString update = QStringLiteral("update admin set token = ? where id = ?");
+    try {
+        dm_.exec(update, {hashes.join(QLatin1Char(' ')), id});
+    } catch (const DbError& error) {
+        qWarning("Remembered sign-in not saved: %s", qPrintable(error.detail()));
+        return QStringLiteral("未能保存登录信息：%1").arg(error.text());
+    }
     const WriteResult written = RememberedSignIns::setValue(user, kTokenKey, token);
     if (!written.ok())
         return written.error();
-    hashes.append(hashToken(token));
-    while (hashes.size() > kMaxTokens)
-        hashes.removeFirst();
-    dm_.exec(QStringLiteral("update admin set token = ? where id = ?"), {hashes.join(QLatin1Char(' ')), id});
+    if (keepOld) {
+        // The file no longer holds the old token: revoke it. Should this fail, it
+        // stays valid until newer tokens push it out; nobody holds it any more.
+        hashes.removeAll(oldHash);
+        try {
+            dm_.exec(update, {hashes.join(QLatin1Char(' ')), id});
+        } catch (const DbError& error) {
+            qWarning("Old sign-in token not revoked: %s", qPrintable(error.detail()));
+        }
+    }
     return {};
 }
 
 QString SignIn::forget(qint64 id, const QString& user, const QString& storedHashes) {
     // The token is revoked even when the file cannot be rewritten.
     const QString token = RememberedSignIns::value(user, kTokenKey);
+    QString problem;
     if (!token.isEmpty()) {
         QStringList hashes = tokenHashes(storedHashes);
         hashes.removeAll(hashToken(token));
-        dm_.exec(QStringLiteral("update admin set token = ? where id = ?"),
-                 {hashes.join(QLatin1Char(' ')), id});
+        try {
+            dm_.exec(QStringLiteral("update admin set token = ? where id = ?"),
+                     {hashes.join(QLatin1Char(' ')), id});
+        } catch (const DbError& error) {
+            qWarning("Remembered sign-in not revoked: %s", qPrintable(error.detail()));
+            problem = QStringLiteral("未能取消保存的登录信息：%1").arg(error.text());
+        }
     }
     const WriteResult erased = RememberedSignIns::eraseUser(user);
-    return erased.ok() ? QString() : erased.error();
+    if (!erased.ok())
+        return erased.error();
+    return problem;
 }
 
 SignIn::Outcome SignIn::attempt(const QString& userText, const QString& passwordText, bool useRemembered,
@@ -139,14 +167,14 @@ SignIn::Outcome SignIn::attempt(const QString& userText, const QString& password
 }
 
 bool needsFirstAdministrator(Database& dm) {
-    return !hasAdministrator(dm);
+    return hasNoUsers(dm);
 }
 
-void createFirstAdministrator(Database& dm, const QString& name, const QString& password) {
+bool createFirstAdministrator(Database& dm, const QString& name, const QString& password) {
     const auto hash = hashPassword(password);
     if (!hash)
         throw std::runtime_error("无法计算密码摘要：内存不足");
-    createAdministrator(dm, trimmed(name), *hash);
+    return addFirstAdministrator(dm, trimmed(name), *hash);
 }
 
 } // namespace vd

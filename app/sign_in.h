@@ -40,15 +40,19 @@ public:
 
 private:
     bool tokenMatches(const QString& user, const QString& storedHashes) const;
-    // Both return the reason when syslib/tcs.ini could not be written.
+    // Both return the reason when the remembered sign-in could not be saved or
+    // forgotten; the sign-in itself stands.
     QString remember(qint64 id, const QString& user, const QString& storedHashes);
     QString forget(qint64 id, const QString& user, const QString& storedHashes);
 
     Database& dm_;
 };
 
-// Creates the first system administrator (all rights) on a new database.
+// The first start of a new database asks for the first system administrator:
+// only while `admin` holds no user at all.
 bool needsFirstAdministrator(Database& dm);
-void createFirstAdministrator(Database& dm, const QString& name, const QString& password);
+// Creates that administrator with every right. False, and nothing written, when
+// another program created a user in the meantime.
+bool createFirstAdministrator(Database& dm, const QString& name, const QString& password);
 
 } // namespace vd

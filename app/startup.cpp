@@ -1,8 +1,10 @@
 #include "startup.h"
 
 #include "app_services.h"
+#include "background_file_check.h"
 #include "cli_tasks.h"
 #include "data/data_module.h"
+#include "database_opening.h"
 #include "first_run_dialog.h"
 #include "look.h"
 #include "main_window.h"
@@ -13,6 +15,7 @@
 #include "ui/dialog_service.h"
 #include "ui/qt_prompter.h"
 #include "ui/screen_registry.h"
+#include "ui/wait_notice.h"
 #include "unattended.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
@@ -52,13 +55,10 @@ int runApplication(int argc, char** argv) {
     const auto finish = [&](int code) { return unattended ? finishUnattended(headless, code) : code; };
 
     SystemClock clock;
-    std::unique_ptr<Database> dm;
-    try {
-        dm = std::make_unique<Database>(DbConfig::fromProgramFolder());
-    } catch (const DbError& e) {
-        prompter.error(QStringLiteral("无法打开数据库：%1").arg(e.text()));
+    WaitNotice waitNotice;
+    std::unique_ptr<Database> dm = openShopDatabase(prompter, unattended ? nullptr : &waitNotice);
+    if (!dm)
         return finish(1);
-    }
     ScreenRegistry screens;
     registerScreens(screens);
     ExecDialogService dialogs;
@@ -66,6 +66,7 @@ int runApplication(int argc, char** argv) {
 
     if (unattended)
         return finish(takeScreenshots(services, args.at(shots + 1)));
+    BackgroundFileCheck fileCheck(dm->config());
 
     try {
         if (needsFirstAdministrator(*dm)) {
@@ -81,6 +82,13 @@ int runApplication(int argc, char** argv) {
     SignInWindow signIn(*dm, prompter);
     if (dialogs.run(signIn) != QDialog::Accepted)
         return 0;
+    if (const QString damaged = fileCheck.outcome(&waitNotice); !damaged.isEmpty()) {
+        prompter.error(damaged);
+        return 1;
+    }
+    // From here on screens run queries of their own: a wait must not let Qt
+    // deliver events in the middle of a statement.
+    dm->setLockWaitObserver(nullptr);
 
     MainWindow main(services);
     main.setSession(signIn.session());

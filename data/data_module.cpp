@@ -5,13 +5,17 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace vd {
@@ -22,6 +26,60 @@ QAtomicInteger<int> connectionCounter;
 
 constexpr std::size_t kStatementCacheSize = 64;
 
+// Waits for another program's lock are shown after this long.
+constexpr int kWaitNoticeMs = 500;
+
+// The operator's sentence for a driver error at `place` (a file or a server):
+// `code` is SQLite's result code or PostgreSQL's SQLSTATE, `raw` the driver's
+// own text, which only the unexpected cases carry along.
+DbError driverError(Backend backend, const QString& place, int waitMs, const QString& code,
+                    const QString& raw, const QString& detail) {
+    using Kind = DbError::Kind;
+    const auto make = [&](const QString& text, Kind kind = Kind::Failure) {
+        return DbError(text, detail, kind);
+    };
+    const QString busy = QStringLiteral("%1 正被其他收银台或程序使用，等待%2秒后仍未释放。请稍后再试。")
+                             .arg(place)
+                             .arg(waitMs / 1000.0, 0, 'g', 3);
+    if (backend == Backend::Sqlite) {
+        switch (code.toInt() & 0xff) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return make(busy, Kind::Busy);
+        case 8: // SQLITE_READONLY
+            return make(
+                QStringLiteral("%1 只允许读取，无法保存。请检查该文件及其所在文件夹的写入权限。").arg(place),
+                Kind::ReadOnly);
+        case 11: // SQLITE_CORRUPT
+        case 26: // SQLITE_NOTADB
+            return make(QStringLiteral("%1 已损坏或不是本程序的数据库。请退出程序，用最近的备份替换这个文件后"
+                                       "再启动。")
+                            .arg(place),
+                        Kind::Corrupt);
+        case 10: // SQLITE_IOERR
+            return make(QStringLiteral("读写%1 时发生磁盘错误：%2").arg(place, raw));
+        case 13: // SQLITE_FULL
+            return make(QStringLiteral("%1 所在的磁盘已满，无法保存。请腾出磁盘空间后再试。").arg(place));
+        case 14: // SQLITE_CANTOPEN
+            return make(
+                QStringLiteral("无法打开%1。请检查该文件及其所在文件夹是否存在、能否读写。").arg(place));
+        default:
+            break;
+        }
+    } else {
+        if (code == QLatin1String("25006"))
+            return make(QStringLiteral("%1 只允许读取，无法保存。").arg(place), Kind::ReadOnly);
+        if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
+            code == QLatin1String("57014"))
+            return make(busy, Kind::Busy);
+        if (code.startsWith(QLatin1String("08")))
+            return make(QStringLiteral("与%1 的连接中断：%2").arg(place, raw));
+        if (code == QLatin1String("53100"))
+            return make(QStringLiteral("%1 所在服务器的磁盘已满，无法保存。").arg(place));
+    }
+    return make(QStringLiteral("访问%1 时出错：%2").arg(place, raw));
+}
+
 // The first line of a driver's message. PostgreSQL goes on with lines that
 // quote the statement ("LINE 1: ...") and the values of the offending row
 // ("DETAIL:  Key (cardnum)=(...) already exists."); bound values must reach
@@ -30,17 +88,24 @@ QString primaryMessage(const QString& message) {
     return message.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-DbError failure(const QSqlError& error, const QString& sql) {
-    const QString databaseText = primaryMessage(error.databaseText());
-    QString text = databaseText;
-    if (text.isEmpty())
-        text = primaryMessage(error.text());
-    QString detail = QStringLiteral("%1; %2").arg(error.driverText(), databaseText);
+QString errorDetail(const QSqlError& error, const QString& sql) {
+    QString detail = QStringLiteral("%1; %2").arg(error.driverText(), primaryMessage(error.databaseText()));
     if (!error.nativeErrorCode().isEmpty())
         detail += QStringLiteral(" [%1]").arg(error.nativeErrorCode());
     if (!sql.isEmpty())
         detail += QStringLiteral("\nStatement: %1").arg(sql);
-    return DbError(text, detail);
+    return detail;
+}
+
+QString rawText(const QSqlError& error) {
+    const QString text = primaryMessage(error.databaseText());
+    return text.isEmpty() ? primaryMessage(error.text()) : text;
+}
+
+// Whether this process may write to `path` (with its effective user, as the
+// database files are opened).
+bool isWritable(const QString& path) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // Statements PostgreSQL cannot PREPARE: transaction control, DDL, settings.
@@ -93,19 +158,36 @@ struct Database::Statement {
 
 struct Database::Connection {
     QString name;
+    QString place; // the file or server, for messages
+    Database* owner = nullptr;
     int depth = 0; // open transaction levels
     std::unordered_map<QString, Statement> statements;
+    QElapsedTimer waited; // the current wait for another program's lock
+    bool waitShown = false;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
 
-Database::Database(DbConfig config) : config_(std::move(config)), dialect_(config_.backend) {
+Database::Database(DbConfig config, LockWaitObserver* observer)
+    : config_(std::move(config)), dialect_(config_.backend), observer_(observer) {
     const int serial = connectionCounter.fetchAndAddRelaxed(1);
     main_ = std::make_unique<Connection>();
     main_->name = QStringLiteral("vd_main_%1").arg(serial);
+    main_->place = config_.place();
+    main_->owner = this;
     if (dialect_.isSqlite()) {
         pic_ = std::make_unique<Connection>();
         pic_->name = QStringLiteral("vd_pic_%1").arg(serial);
+        pic_->place = config_.place(true);
+        pic_->owner = this;
+        // Member photos live in their own file: one that went missing is not
+        // silently replaced by an empty one.
+        if (!config_.createMissingPictureFile && QFileInfo::exists(config_.mainFile) &&
+            !QFileInfo::exists(config_.picFile))
+            throw DbError(QStringLiteral("找不到会员照片库 %1，而%2 还在：会员照片和礼品图片将无法显示。\n"
+                                         "如果照片库被移动或改了名，请把它放回原处后再启动程序。")
+                              .arg(QDir::toNativeSeparators(config_.picFile), main_->place),
+                          {}, DbError::Kind::PictureFileMissing);
         openSqlite(*main_, config_.mainFile);
         openSqlite(*pic_, config_.picFile);
     } else {
@@ -130,17 +212,90 @@ Database::~Database() {
 }
 
 void Database::openSqlite(Connection& conn, const QString& file) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString nativeFolder = QDir::toNativeSeparators(folder);
+    if (!QDir().mkpath(folder))
+        throw DbError(
+            QStringLiteral("无法建立数据库文件夹 %1。请检查其上级文件夹的写入权限。").arg(nativeFolder), {},
+            DbError::Kind::ReadOnly);
+    // SQLite keeps its journal beside the database, so the folder must take new files.
+    if (!isWritable(folder))
+        throw DbError(
+            QStringLiteral("%1 所在的文件夹 %2 不允许写入，程序无法保存任何数据（数据库要在这个文件夹里"
+                           "建立日志文件）。请检查该文件夹的权限后再启动程序。")
+                .arg(conn.place, nativeFolder),
+            {}, DbError::Kind::ReadOnly);
+    sqlite3* handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), conn.name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
-            throw failure(db.lastError(), QStringLiteral("open %1").arg(file));
+            throw failure(conn, db.lastError(), QStringLiteral("open %1").arg(file));
+        const QVariant driverHandle = db.driver()->handle();
+        if (driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0)
+            handle = *static_cast<sqlite3* const*>(driverHandle.constData());
+    }
+    if (handle) {
+        // A file SQLite could only open for reading would fail at the first save.
+        if (sqlite3_db_readonly(handle, "main") == 1)
+            throw DbError(
+                QStringLiteral("%1 只允许读取，程序无法保存任何数据。请检查该文件的写入权限后再启动程序。")
+                    .arg(conn.place),
+                {}, DbError::Kind::ReadOnly);
+        // Waits for other programs' locks go through onBusy, which can say what it waits for.
+        sqlite3_busy_handler(handle, &Database::onBusy, &conn);
     }
     // Readers never wait for the writer, and a committed sale survives a power cut.
     runDirect(conn, QStringLiteral("PRAGMA journal_mode=WAL"));
     runDirect(conn, QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+int Database::onBusy(void* connection, int attempt) noexcept {
+    auto& conn = *static_cast<Connection*>(connection);
+    if (attempt == 0)
+        conn.waited.start();
+    const qint64 waited = conn.waited.elapsed();
+    if (waited >= conn.owner->config_.lockWaitMs)
+        return 0; // give up: the statement fails with SQLITE_BUSY
+    if (waited >= kWaitNoticeMs && conn.owner->observer_) {
+        conn.waitShown = true;
+        conn.owner->tellWaiting(
+            QStringLiteral("%1 正被其他收银台或程序使用，正在等待它完成……").arg(conn.place));
+    }
+    QThread::msleep(10);
+    return 1;
+}
+
+void Database::endWait(Connection& conn) noexcept {
+    if (!conn.waitShown)
+        return;
+    conn.waitShown = false;
+    tellWaitOver();
+}
+
+void Database::tellWaiting(const QString& text) noexcept {
+    if (!observer_)
+        return;
+    try {
+        observer_->waiting(text);
+    } catch (...) {
+        qWarning("Lock wait observer failed");
+    }
+}
+
+void Database::tellWaitOver() noexcept {
+    if (!observer_)
+        return;
+    try {
+        observer_->waitOver();
+    } catch (...) {
+        qWarning("Lock wait observer failed");
+    }
+}
+
+DbError Database::failure(const Connection& conn, const QSqlError& error, const QString& sql) const {
+    return driverError(config_.backend, conn.place, config_.lockWaitMs, error.nativeErrorCode(),
+                       rawText(error), errorDetail(error, sql));
 }
 
 void Database::openPostgres(Connection& conn) {
@@ -152,14 +307,25 @@ void Database::openPostgres(Connection& conn) {
         db.setUserName(config_.user);
         db.setPassword(config_.password);
         db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!db.open())
-            throw failure(db.lastError(), QStringLiteral("connect to %1:%2/%3 as %4")
-                                              .arg(config_.host)
-                                              .arg(config_.port)
-                                              .arg(config_.database, config_.user));
+        if (!db.open()) {
+            const QSqlError error = db.lastError();
+            throw DbError(QStringLiteral("无法连接%1：%2").arg(conn.place, rawText(error)),
+                          errorDetail(error, QStringLiteral("connect to %1:%2/%3 as %4")
+                                                 .arg(config_.host)
+                                                 .arg(config_.port)
+                                                 .arg(config_.database, config_.user)));
+        }
     }
     if (!config_.schema.isEmpty())
         runDirect(conn, QStringLiteral("SET search_path TO %1").arg(quote(config_.schema)));
+    // A standby server, or one set to refuse writes, would fail at the first save.
+    if (scalar(QStringLiteral("SELECT current_setting('transaction_read_only')")).toString() ==
+        QLatin1String("on"))
+        throw DbError(
+            QStringLiteral("%1 只允许读取（例如连接的是备用服务器），程序无法保存任何数据。请在数据库设置"
+                           "文件中改为可写入的服务器后再启动程序。")
+                .arg(conn.place),
+            {}, DbError::Kind::ReadOnly);
 }
 
 Database::Connection& Database::connection(Db db) {
@@ -177,8 +343,10 @@ void Database::runDirect(Connection& conn, const QString& sql) {
         return;
     }
     QSqlQuery query(conn.database());
-    if (!query.exec(sql))
-        throw failure(query.lastError(), sql);
+    const bool done = query.exec(sql);
+    endWait(conn);
+    if (!done)
+        throw failure(conn, query.lastError(), sql);
     if (changesSchema(sql))
         clearStatementCache();
 }
@@ -190,8 +358,10 @@ Database::Statement& Database::run(Connection& conn, const QString& sql, const P
             conn.statements.clear();
         auto query = std::make_unique<QSqlQuery>(conn.database());
         query->setForwardOnly(true);
-        if (!query->prepare(sql))
-            throw failure(query->lastError(), sql);
+        const bool prepared = query->prepare(sql);
+        endWait(conn);
+        if (!prepared)
+            throw failure(conn, query->lastError(), sql);
         found = conn.statements.emplace(sql, Statement{std::move(query), nullptr}).first;
     }
     QSqlQuery& query = *found->second.query;
@@ -201,15 +371,17 @@ Database::Statement& Database::run(Connection& conn, const QString& sql, const P
         query.bindValue(i, toDbValue(values.at(i)));
     for (const auto& [name, value] : params.byName())
         query.bindValue(name, toDbValue(value));
-    if (!query.exec()) {
-        const DbError error = failure(query.lastError(), sql);
+    const bool done = query.exec();
+    endWait(conn);
+    if (!done) {
+        const DbError error = failure(conn, query.lastError(), sql);
         query.finish();
         throw error;
     }
     return found->second;
 }
 
-std::vector<Row> Database::readAll(Statement& statement) {
+std::vector<Row> Database::readAll(Connection& conn, Statement& statement) {
     QSqlQuery& query = *statement.query;
     if (!statement.columns) {
         const QSqlRecord record = query.record();
@@ -227,15 +399,17 @@ std::vector<Row> Database::readAll(Statement& statement) {
             values << query.value(i);
         rows.emplace_back(statement.columns, std::move(values));
     }
+    endWait(conn);
     const QSqlError error = query.lastError();
     query.finish();
     if (error.isValid())
-        throw failure(error, query.lastQuery());
+        throw failure(conn, error, query.lastQuery());
     return rows;
 }
 
 std::vector<Row> Database::select(const QString& sql, const Params& params, Db db) {
-    return readAll(run(connection(db), sql, params));
+    Connection& conn = connection(db);
+    return readAll(conn, run(conn, sql, params));
 }
 
 std::optional<Row> Database::selectOne(const QString& sql, const Params& params, Db db) {
@@ -246,14 +420,16 @@ std::optional<Row> Database::selectOne(const QString& sql, const Params& params,
 }
 
 QVariant Database::scalar(const QString& sql, const Params& params, Db db) {
-    QSqlQuery& query = *run(connection(db), sql, params).query;
+    Connection& conn = connection(db);
+    QSqlQuery& query = *run(conn, sql, params).query;
     QVariant value;
     if (query.next())
         value = query.value(0);
+    endWait(conn);
     const QSqlError error = query.lastError();
     query.finish();
     if (error.isValid())
-        throw failure(error, sql);
+        throw failure(conn, error, sql);
     return value;
 }
 
@@ -347,8 +523,12 @@ QStringList Database::tablesInFile(const QString& path) {
         if (!opened) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw openError.isValid() ? failure(openError, QStringLiteral("open %1").arg(wanted))
-                                      : DbError(QStringLiteral("无法打开数据库文件：%1").arg(wanted));
+            const QString place = QStringLiteral("数据库文件 %1").arg(QDir::toNativeSeparators(wanted));
+            throw openError.isValid()
+                ? driverError(config_.backend, place, config_.lockWaitMs, openError.nativeErrorCode(),
+                              rawText(openError),
+                              errorDetail(openError, QStringLiteral("open %1").arg(wanted)))
+                : DbError(QStringLiteral("无法打开%1。").arg(place));
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -376,6 +556,43 @@ QString Database::quote(const QString& identifier) const {
 
 bool Database::inTransaction(Db db) const {
     return connection(db).depth > 0;
+}
+
+void Database::lockWriters(qint64 key, int limitMs, Db db) {
+    if (dialect_.tryWriterLock().isEmpty())
+        return;
+    Connection& conn = connection(db);
+    // Polled rather than waited for inside the server, so that the wait can be shown and has an end.
+    struct Notice {
+        Database& dm;
+        bool shown = false;
+        ~Notice() {
+            if (shown)
+                dm.tellWaitOver();
+        }
+    } notice{*this};
+    QElapsedTimer waited;
+    waited.start();
+    while (!scalar(dialect_.tryWriterLock(), {key}, db).toBool()) {
+        if (waited.elapsed() >= limitMs)
+            throw DbError(
+                QStringLiteral("%1 正被另一台收银台上的本程序占用（例如正在升级数据库），等待%2秒后仍未"
+                               "完成。请稍后再试。")
+                    .arg(conn.place)
+                    .arg(limitMs / 1000.0, 0, 'g', 3),
+                QStringLiteral("writers' lock %1 on %2 still held after %3 ms")
+                    .arg(key)
+                    .arg(conn.place)
+                    .arg(limitMs),
+                DbError::Kind::Busy);
+        if (waited.elapsed() >= kWaitNoticeMs && observer_) {
+            notice.shown = true;
+            tellWaiting(
+                QStringLiteral("%1 正被另一台收银台上的本程序占用（例如正在升级数据库），正在等待它完成……")
+                    .arg(conn.place));
+        }
+        QThread::msleep(50);
+    }
 }
 
 void Database::clearStatementCache() {
@@ -428,21 +645,26 @@ void Transaction::rollback() noexcept {
 
 // --- PreparedStatement ---------------------------------------------------
 
-PreparedStatement::PreparedStatement(Database& dm, const QString& sql, Db db) : sql_(sql) {
-    QSqlDatabase database = dm.connection(db).database();
+PreparedStatement::PreparedStatement(Database& dm, const QString& sql, Db db) : dm_(dm), db_(db), sql_(sql) {
+    Database::Connection& conn = dm.connection(db);
+    QSqlDatabase database = conn.database();
     const QVariant handle = database.driver()->handle();
     if (dm.dialect().isSqlite() && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
-        if (sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &sqlite_, nullptr) != SQLITE_OK) {
+        const int result = sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &sqlite_, nullptr);
+        dm_.endWait(conn);
+        if (result != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(connection));
             sqlite3_finalize(sqlite_);
-            throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql));
+            sqlite_ = nullptr;
+            throw driverError(Backend::Sqlite, conn.place, dm.config().lockWaitMs, QString::number(result),
+                              message, QStringLiteral("%1\nStatement: %2").arg(message, sql));
         }
         return;
     }
     query_ = std::make_unique<QSqlQuery>(database);
     if (!query_->prepare(sql))
-        throw failure(query_->lastError(), sql);
+        throw dm.failure(conn, query_->lastError(), sql);
 }
 
 PreparedStatement::~PreparedStatement() {
@@ -457,7 +679,7 @@ void PreparedStatement::run(const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         query_->bindValue(i, toDbValue(values.at(i)));
     if (!query_->exec())
-        throw failure(query_->lastError(), sql_);
+        throw dm_.failure(dm_.connection(db_), query_->lastError(), sql_);
 }
 
 void PreparedStatement::runSqlite(const QVariantList& values) {
@@ -493,12 +715,16 @@ void PreparedStatement::runSqlite(const QVariantList& values) {
         }
     }
     const int result = sqlite3_step(sqlite_);
+    const QString message = result == SQLITE_DONE || result == SQLITE_ROW
+                                ? QString()
+                                : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqlite_)));
     sqlite3_reset(sqlite_);
     sqlite3_clear_bindings(sqlite_);
-    if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqlite_)));
-        throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql_));
-    }
+    Database::Connection& conn = dm_.connection(db_);
+    dm_.endWait(conn);
+    if (result != SQLITE_DONE && result != SQLITE_ROW)
+        throw driverError(Backend::Sqlite, conn.place, dm_.config().lockWaitMs, QString::number(result),
+                          message, QStringLiteral("%1\nStatement: %2").arg(message, sql_));
 }
 
 } // namespace vd

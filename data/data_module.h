@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class QSqlError;
 struct sqlite3_stmt;
 
 namespace vd {
@@ -42,6 +43,19 @@ private:
     std::vector<std::pair<QString, QVariant>> named_;
 };
 
+// Told when a statement has to wait for another program's lock (a counter in
+// the middle of a sale, a program upgrading the schema), so that the screen can
+// say what the program waits for: waiting() after a short wait and then again
+// while the wait goes on, waitOver() once it ends either way. Called on the
+// thread that uses the database, from inside the waiting statement: it must not
+// touch the database.
+class LockWaitObserver {
+public:
+    virtual ~LockWaitObserver() = default;
+    virtual void waiting(const QString& text) = 0;
+    virtual void waitOver() = 0;
+};
+
 // The data module: owns the connections to the main and the picture database,
 // kept open for the life of the module, and gives the rest of the program a
 // small API in which every value is a bound parameter. Failures throw DbError.
@@ -49,8 +63,13 @@ private:
 class Database {
 public:
     // Opens (and, for SQLite, creates) both databases and, unless the config
-    // says otherwise, creates or upgrades the schema.
-    explicit Database(DbConfig config);
+    // says otherwise, creates or upgrades the schema. A schema that is already
+    // current is only read, so opening never waits for another program's write.
+    // Refuses (DbError) a database that cannot be written (a read-only file,
+    // folder or server), a file that is not a database, and a missing
+    // piclib.db beside an existing syslib.db unless the config allows a new
+    // one. The pages themselves are checked by checkDatabaseFiles().
+    explicit Database(DbConfig config, LockWaitObserver* observer = nullptr);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -86,6 +105,14 @@ public:
 
     bool inTransaction(Db db = Db::Main) const;
 
+    // Inside a write transaction: waits until no other program holds the
+    // writers' lock `key`, telling the observer while it waits; DbError (kind
+    // Busy) after `limitMs`. On SQLite the write transaction already holds it.
+    void lockWriters(qint64 key, int limitMs, Db db = Db::Main);
+
+    // Who hears about lock waits from now on; null for nobody.
+    void setLockWaitObserver(LockWaitObserver* observer) { observer_ = observer; }
+
     // Forgets the prepared statements (after a column was added or dropped).
     void clearStatementCache();
 
@@ -99,14 +126,22 @@ private:
     const Connection& connection(Db db) const;
     void openSqlite(Connection& conn, const QString& file);
     void openPostgres(Connection& conn);
+    // SQLite calls this while a lock of another program keeps a statement waiting.
+    static int onBusy(void* connection, int attempt) noexcept;
+    // Tells the observer that a wait of this connection is over.
+    void endWait(Connection& conn) noexcept;
+    void tellWaiting(const QString& text) noexcept;
+    void tellWaitOver() noexcept;
+    DbError failure(const Connection& conn, const QSqlError& error, const QString& sql) const;
     // Runs a statement (prepared once and kept) and leaves it positioned before its first row.
     Statement& run(Connection& conn, const QString& sql, const Params& params);
     // Runs a statement that cannot be prepared (transaction control, DDL, settings).
     void runDirect(Connection& conn, const QString& sql);
-    static std::vector<Row> readAll(Statement& statement);
+    std::vector<Row> readAll(Connection& conn, Statement& statement);
 
     DbConfig config_;
     SqlDialect dialect_;
+    LockWaitObserver* observer_ = nullptr;
     std::unique_ptr<Connection> main_;
     std::unique_ptr<Connection> pic_; // null on PostgreSQL: the main connection serves both
 };
@@ -151,6 +186,8 @@ public:
 private:
     void runSqlite(const QVariantList& values);
 
+    Database& dm_;
+    Db db_;
     QString sql_;
     std::unique_ptr<QSqlQuery> query_;
     sqlite3_stmt* sqlite_ = nullptr;

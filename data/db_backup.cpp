@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -24,10 +25,12 @@ bool backupDatabase(Database& dm, const QString& target, QString* error) {
     const QByteArray sourcePath = QFile::encodeName(dm.config().mainFile);
     // A connection of its own: reading the source never disturbs the data
     // module's prepared statements or an open transaction.
+    const QString sourceName = QDir::toNativeSeparators(dm.config().mainFile);
+    const QString targetName = QDir::toNativeSeparators(target);
     if (sqlite3_open_v2(sourcePath.constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(source));
         sqlite3_close(source);
-        return fail(why);
+        return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(sourceName, why));
     }
     sqlite3_busy_timeout(source, 5000);
     sqlite3* dest = nullptr;
@@ -37,7 +40,7 @@ bool backupDatabase(Database& dm, const QString& target, QString* error) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
         sqlite3_close(dest);
         sqlite3_close(source);
-        return fail(why);
+        return fail(QStringLiteral("无法建立备份文件 %1：%2").arg(targetName, why));
     }
     QString why;
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
@@ -62,7 +65,7 @@ bool backupDatabase(Database& dm, const QString& target, QString* error) {
     sqlite3_close(source);
     if (!why.isEmpty()) {
         QFile::remove(partial);
-        return fail(why);
+        return fail(QStringLiteral("把数据库文件 %1 复制到 %2 时出错：%3").arg(sourceName, targetName, why));
     }
     if (std::rename(destPath.constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(partial);

@@ -18,6 +18,12 @@ enum class Backend { Sqlite, Postgres };
 //   schema=public             ; optional
 //   passwordfile=/etc/vipdesk/pgpass  ; optional, must be readable by its owner only
 //
+// Every counter of a shop must see the same data, so the file is read strictly:
+// UTF-8 text, the one section [database] and the keys above, each once, written
+// in lower case; comment lines start with ";" or "#", and " ;" starts a comment
+// after a value. A file that is there but breaks any of this stops the program
+// with the line and the problem; it never falls back to the local SQLite files.
+//
 // The password comes from the environment variable VIPDESK_PGPASSWORD, else
 // from the password file; it is never written into the settings file, a
 // message or a log.
@@ -38,17 +44,27 @@ struct DbConfig {
 
     // Creates missing tables and brings the schema up to date on opening.
     bool upgradeSchema = true;
+    // A missing piclib.db beside an existing syslib.db is refused (DbError of
+    // kind PictureFileMissing) unless the operator agreed to a new, empty one.
+    bool createMissingPictureFile = false;
+    // How long a statement waits for another program's lock before it fails.
+    int lockWaitMs = 5000;
 
     // syslib.db and piclib.db in `folder`.
     static DbConfig sqlite(const QString& folder);
 
     // The program's own choice: syslib/database.ini of the program folder, or
-    // the SQLite files beside it. Throws DbError for a password file that
-    // others may read.
+    // the SQLite files beside it when there is no such file. Throws DbError
+    // (kind Settings) for a file that cannot be read or used, and for a
+    // password file that others may read.
     static DbConfig fromProgramFolder();
 
     // Reads a database.ini; `syslibFolder` holds the SQLite files.
     static DbConfig fromIni(const QString& iniPath, const QString& syslibFolder);
+
+    // Where the data is, for the operator: "数据库文件 …/syslib.db" or
+    // "数据库服务器 host:port 上的数据库 name".
+    QString place(bool pictures = false) const;
 
     // A PostgreSQL spec in libpq's keyword form, as used by VIPDESK_TEST_PG:
     // "host=127.0.0.1 port=54329 dbname=vipdesk_test user=vipdesk_test [password=..] [schema=..]".

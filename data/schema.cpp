@@ -2,14 +2,16 @@
 
 #include "data/migrations.h"
 
+#include <algorithm>
+
 namespace vd::schema {
 
 namespace {
 
 using K = ColumnKind;
 
-// Key for the lock that serialises two programs upgrading the same PostgreSQL database.
-constexpr qint64 kUpgradeLockKey = 0x5644'0001;
+// How long a program waits for another one that is upgrading the same database.
+constexpr int kUpgradeWaitMs = 120'000;
 
 struct Index {
     const char* table;
@@ -375,11 +377,16 @@ int version(Database& dm, Db db) {
 
 void upgradeTo(Database& dm, Db db, int target) {
     const int latest = currentVersion(db);
-    if (const int found = version(dm, db); found > latest)
+    const int found = version(dm, db);
+    if (found > latest)
         throw DbError(
             QStringLiteral("数据库由更新版本的程序建立（版本 %1），本程序只支持到版本 %2，请升级程序")
                 .arg(found)
                 .arg(latest));
+    // A current schema is only read: no write transaction, so opening never
+    // waits for another counter that is in the middle of a sale.
+    if (found >= std::min(target, latest))
+        return;
     const QString table = QString::fromLatin1(kVersionTable);
     const auto setVersion = [&](int from, int to) {
         if (from == 0)
@@ -389,13 +396,12 @@ void upgradeTo(Database& dm, Db db, int target) {
             dm.exec(QStringLiteral("UPDATE %1 SET version = ? WHERE part = ?").arg(table), {to, partName(db)},
                     db);
     };
-    for (int next = 1; next <= target && next <= latest; ++next) {
+    for (int next = found + 1; next <= target && next <= latest; ++next) {
         // Each step in its own write transaction; the version is read again
         // under the write lock, so a second program starting at the same time
         // skips what the first has already done.
         Transaction tx(dm, db);
-        if (const QString lock = dm.dialect().writerLock(); !lock.isEmpty())
-            dm.scalar(lock, {kUpgradeLockKey}, db);
+        dm.lockWriters(kUpgradeLockKey, kUpgradeWaitMs, db);
         ensureVersionTable(dm, db);
         const int current = storedVersion(dm, db);
         if (current >= next) {

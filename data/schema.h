@@ -37,6 +37,9 @@ namespace vd::schema {
 inline constexpr const char* kVersionTable = "vd_schema_version";
 inline constexpr int kMainVersion = 4;
 inline constexpr int kPicVersion = 1;
+// Key of the writers' lock that serialises two programs upgrading the same
+// PostgreSQL database.
+inline constexpr qint64 kUpgradeLockKey = 0x5644'0001;
 
 struct Column {
     const char* name;
@@ -67,7 +70,7 @@ void createIndexes(Database& dm, Db db);
 int version(Database& dm, Db db);
 
 // Brings both databases to the current version; throws DbError for a database
-// written by a newer program.
+// written by a newer program. Reads only when both are current.
 void upgrade(Database& dm);
 // Brings one database up to `target` with the migration steps (tests of the
 // steps); a new database brought to the current version is created from the

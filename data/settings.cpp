@@ -328,10 +328,13 @@ WriteResult RememberedSignIns::setValues(const QString& user, const QList<QPair<
     const QString name = trimmed(user);
     if (name.isEmpty())
         return WriteResult::failure(QStringLiteral("用户名为空，无法保存"));
-    return updateIniFile(filePath(), [&](IniFile& ini) {
-        for (const auto& [key, value] : values)
-            ini.setValue(name, key, value);
-    });
+    return updateIniFile(
+        filePath(),
+        [&](IniFile& ini) {
+            for (const auto& [key, value] : values)
+                ini.setValue(name, key, value);
+        },
+        FileAccess::OwnerOnly);
 }
 
 WriteResult RememberedSignIns::setValue(const QString& user, const QString& key, const QString& value) {
@@ -339,11 +342,13 @@ WriteResult RememberedSignIns::setValue(const QString& user, const QString& key,
 }
 
 WriteResult RememberedSignIns::eraseValue(const QString& user, const QString& key) {
-    return updateIniFile(filePath(), [&](IniFile& ini) { ini.removeKey(trimmed(user), key); });
+    return updateIniFile(
+        filePath(), [&](IniFile& ini) { ini.removeKey(trimmed(user), key); }, FileAccess::OwnerOnly);
 }
 
 WriteResult RememberedSignIns::eraseUser(const QString& user) {
-    return updateIniFile(filePath(), [&](IniFile& ini) { ini.removeSection(trimmed(user)); });
+    return updateIniFile(
+        filePath(), [&](IniFile& ini) { ini.removeSection(trimmed(user)); }, FileAccess::OwnerOnly);
 }
 
 // ---- syslib/install.ini

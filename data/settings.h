@@ -158,7 +158,8 @@ public:
 };
 
 // syslib/tcs.ini: sign-ins remembered on this computer, one section per user name
-// (trimmed). The file is created by the first save.
+// (trimmed). The file is created by the first save. It holds sign-in tokens, so
+// every save leaves it readable by its owner only.
 class RememberedSignIns {
 public:
     static QString filePath();

@@ -44,6 +44,8 @@ public:
     // integer parameter, the kind's key); empty where the write transaction
     // itself serialises them.
     QString writerLock() const;
+    // The same lock taken only when it is free: one row, true when taken.
+    QString tryWriterLock() const;
 
     // The numeric value of the leading digits of a text expression, 0 when it
     // has none ("12" -> 12, " 7x" -> 7, "x" -> 0).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vd {
@@ -35,13 +36,19 @@ WriteResult WriteResult::failure(const QString& error) {
     return result;
 }
 
-WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes) {
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access) {
     // QSaveFile never falls back to writing the old file in place (direct write
     // fallback stays off), and commit() syncs the temporary file to disk before
     // the rename; on any error it removes the temporary file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WriteResult::failure(cannotWrite(path, file.errorString()));
+    // The temporary file is still empty: restrict it before the secret goes in.
+    if (access == FileAccess::OwnerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return WriteResult::failure(cannotWrite(path, reason));
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -24,8 +24,14 @@ private:
     QString error_;
 };
 
+// Who may read the new file. Shared keeps the old file's permissions (a new file
+// gets the usual ones); OwnerOnly makes it readable and writable by its owner only
+// (0600) before any byte is written, whatever the old file allowed.
+enum class FileAccess { Shared, OwnerOnly };
+
 // Replaces the file at `path` with `bytes`. The folder must exist.
-WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes);
+WriteResult writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                FileAccess access = FileAccess::Shared);
 
 // The same through a work copy of a fixed name (a file format may name it, and
 // other programs expect it): `bytes` go to `workCopy`, are synced and renamed

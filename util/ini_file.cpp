@@ -226,11 +226,11 @@ QByteArray IniFile::toBytes() const {
     return text.toUtf8();
 }
 
-WriteResult IniFile::save(const QString& path) const {
-    return writeFileAtomically(path, toBytes());
+WriteResult IniFile::save(const QString& path, FileAccess access) const {
+    return writeFileAtomically(path, toBytes(), access);
 }
 
-WriteResult updateIniFile(const QString& path, const std::function<void(IniFile&)>& edit) {
+WriteResult updateIniFile(const QString& path, const std::function<void(IniFile&)>& edit, FileAccess access) {
     QByteArray bytes;
     QString error;
     const ReadOutcome outcome = readFile(path, &bytes, &error);
@@ -244,7 +244,7 @@ WriteResult updateIniFile(const QString& path, const std::function<void(IniFile&
     // Nothing changed: leave the file (or its absence) alone.
     if (ini.toBytes() == before)
         return WriteResult::success();
-    return ini.save(path);
+    return ini.save(path, access);
 }
 
 } // namespace vd

@@ -54,7 +54,7 @@ public:
     QByteArray toBytes() const;
 
     // Replaces the file in one atomic write.
-    WriteResult save(const QString& path) const;
+    WriteResult save(const QString& path, FileAccess access = FileAccess::Shared) const;
 
 private:
     struct Line {
@@ -78,6 +78,7 @@ private:
 // Reads the file, lets `edit` change it and writes it back in one atomic write, so
 // that the keys of one save land together. A file that exists but cannot be read
 // is left alone and reported, so that a save never wipes what it could not see.
-WriteResult updateIniFile(const QString& path, const std::function<void(IniFile&)>& edit);
+WriteResult updateIniFile(const QString& path, const std::function<void(IniFile&)>& edit,
+                          FileAccess access = FileAccess::Shared);
 
 } // namespace vd

@@ -151,7 +151,7 @@ TEST_F(ProgramRun, HeadlessTasksNeverWaitAndListWhatTheySaw) {
          QStringLiteral("无法写入文件")},
         {{QStringLiteral("--home"), broken, QStringLiteral("--screenshots"), path(QStringLiteral("shots"))},
          1,
-         QStringLiteral("无法打开数据库")},
+         QStringLiteral("无法建立数据库文件夹")},
         {{QStringLiteral("--home"), broken, QStringLiteral("--demo")}, 1, QStringLiteral("意外的提示")},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,14 @@
 #include "app/sign_in.h"
 #include "app/sign_in_window.h"
+#include "data/read_only_folder.h"
 #include "data/settings.h"
 #include "shell_fixture.h"
 #include "util/des_cipher.h"
 #include "util/password_hash.h"
 
 #include <QFile>
+#include <functional>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,6 +113,69 @@ TEST_F(SignInTest, RememberedSignInKeepsNoPasswordAndCanBeRevoked) {
     EXPECT_TRUE(SignIn::rememberedUsers().isEmpty());
     ASSERT_TRUE(settings::RememberedSignIns::setValue("admin", "token", token).ok());
     EXPECT_FALSE(SignIn(*dm).attempt("admin", {}, true, true).ok);
+}
+
+TEST_F(SignInTest, RememberedSignInFileIsReadableByItsOwnerOnly) {
+    // A file left readable by an older version is tightened at the next save.
+    QFile old(settings::RememberedSignIns::filePath());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[clerk]\ntoken=00\n");
+    old.close();
+    ASSERT_TRUE(setMode(old.fileName(), 0644));
+    ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, true).ok);
+    EXPECT_EQ(modeOf(old.fileName()), 0600u);
+    ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, false).ok);
+    EXPECT_EQ(modeOf(old.fileName()), 0600u);
+}
+
+// Renewing a remembered sign-in writes the database and syslib/tcs.ini; when
+// either write fails the sign-in still succeeds with a notice, and the token the
+// file held keeps working.
+TEST_F(SignInTest, FailedRenewalOfARememberedSignInKeepsTheOldTokenWorking) {
+    const QString syslib = path(QStringLiteral("syslib"));
+    const struct {
+        const char* what;
+        std::function<void()> breakWrite;
+        std::function<void()> mend;
+        bool asOtherUser; // root would write into a read-only folder
+    } cases[] = {
+        {"database refuses",
+         [&] {
+             dm->exec(QStringLiteral("CREATE TRIGGER token_fixed BEFORE UPDATE OF token ON admin "
+                                     "BEGIN SELECT RAISE(ABORT, 'token column is read-only'); END"));
+         },
+         [&] { dm->exec(QStringLiteral("DROP TRIGGER token_fixed")); }, false},
+        {"file refuses",
+         [&] {
+             makeWritableByAnyone(settings::RememberedSignIns::filePath());
+             setMode(syslib, 0555);
+         },
+         [&] { setMode(syslib, 0755); }, true},
+    };
+    // The folder must be reachable by the other user the file case runs as.
+    setMode(path(QString()), 0755);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SignIn(*dm).attempt("admin", "s3cret", false, true).ok);
+        const QString token = settings::RememberedSignIns::value("admin", "token");
+        c.breakWrite();
+        SignIn::Outcome renewed;
+        {
+            std::optional<AsOtherUser> other;
+            if (c.asOtherUser)
+                other.emplace();
+            renewed = SignIn(*dm).attempt("admin", {}, true, true);
+        }
+        c.mend();
+        EXPECT_TRUE(renewed.ok) << renewed.message.toStdString();
+        EXPECT_FALSE(renewed.notice.isEmpty());
+        EXPECT_EQ(settings::RememberedSignIns::value("admin", "token"), token);
+        EXPECT_TRUE(SignIn(*dm).attempt("admin", {}, true, true).ok);
+        // The next renewal goes through and retires the old token.
+        EXPECT_NE(settings::RememberedSignIns::value("admin", "token"), token);
+        ASSERT_TRUE(settings::RememberedSignIns::setValue("admin", "token", token).ok());
+        EXPECT_FALSE(SignIn(*dm).attempt("admin", {}, true, true).ok);
+    }
 }
 
 TEST_F(SignInTest, WindowFillsAndTicksForARememberedUserAndEmptiesForAnUnknownOne) {

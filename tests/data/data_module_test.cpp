@@ -82,6 +82,26 @@ TEST_P(DataModuleTest, FirstAdministratorGetsEveryRight) {
     EXPECT_EQ(count(*dm, QStringLiteral("admin")), 1);
 }
 
+TEST_P(DataModuleTest, OnlyTheFirstOfTwoProgramsStartingTogetherCreatesTheFirstAdministrator) {
+    // Both programs start on the new database and both ask for an administrator.
+    const auto other = another();
+    EXPECT_TRUE(hasNoUsers(*dm));
+    EXPECT_TRUE(hasNoUsers(*other));
+    EXPECT_TRUE(addFirstAdministrator(*other, QStringLiteral("first"), QStringLiteral("H1")));
+    // The second one's save finds the administrator the first one wrote.
+    EXPECT_FALSE(addFirstAdministrator(*dm, QStringLiteral("second"), QStringLiteral("H2")));
+    EXPECT_EQ(count(*dm, QStringLiteral("admin")), 1);
+    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT name FROM admin")).toString(), QStringLiteral("first"));
+}
+
+TEST_P(DataModuleTest, AnyUserAtAllMeansTheFirstAdministratorIsNotAskedFor) {
+    dm->insert(QStringLiteral("admin"), {{"name", "clerk"}, {"whatdo", 1}});
+    EXPECT_FALSE(hasAdministrator(*dm));
+    EXPECT_FALSE(hasNoUsers(*dm));
+    EXPECT_FALSE(addFirstAdministrator(*dm, QStringLiteral("boss"), QStringLiteral("H")));
+    EXPECT_EQ(count(*dm, QStringLiteral("admin")), 1);
+}
+
 class MigrationTest : public DbFixture, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override { open(GetParam(), false); }
@@ -319,7 +339,12 @@ TEST_F(SqliteFilesTest, MissingFilesAreCreatedAndListedByPath) {
 TEST_F(SqliteFilesTest, WritesAreDurableAndReadersDoNotWaitForTheWriter) {
     EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
-    EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+    // Writers wait for each other through the module's own busy handler, which
+    // reports the wait (WaitForAnotherProgramsLockIsShownAndHasAnEnd); readers do not wait.
+    Transaction writer(*dm);
+    dm->insert(QStringLiteral("member"), {{"cardnum", "1001"}});
+    const auto reader = another();
+    EXPECT_EQ(count(*reader, QStringLiteral("member")), 0);
 }
 
 // --- Settings --------------------------------------------------------------

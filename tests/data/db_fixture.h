@@ -34,6 +34,29 @@ inline const char* backendName(Backend backend) {
     return backend == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
+// Sets an environment variable for the length of a scope, e.g. PGOPTIONS for
+// the PostgreSQL connections opened meanwhile.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
 // A fresh, empty database per test: new SQLite files in a temporary folder, or
 // a new schema on the PostgreSQL test server that is dropped afterwards.
 // PostgreSQL tests are skipped when VIPDESK_TEST_PG is not set.
@@ -72,6 +95,9 @@ protected:
         DbConfig config = config_;
         config.upgradeSchema = upgrade;
         return std::make_unique<Database>(config);
+    }
+    std::unique_ptr<Database> another(const DbConfig& config, LockWaitObserver* observer = nullptr) const {
+        return std::make_unique<Database>(config, observer);
     }
     QString folder() const { return dir_.path(); }
     // Closes the database and opens a new, empty one in its place (no tables).

@@ -52,6 +52,45 @@ private:
     bool active_ = false;
 };
 
+// Runs the rest of a scope as an operator who owns none of the files: root takes
+// the effective user id of "nobody", as above; anyone else stays who they are
+// (and owns the files, so the test must take the permissions away itself).
+class AsOtherUser {
+public:
+    AsOtherUser() {
+        if (::geteuid() != 0)
+            return;
+        if (::seteuid(kNobody) != 0)
+            return;
+        dropped_ = true;
+    }
+    ~AsOtherUser() {
+        if (dropped_ && ::seteuid(0) != 0)
+            std::terminate();
+    }
+    AsOtherUser(const AsOtherUser&) = delete;
+    AsOtherUser& operator=(const AsOtherUser&) = delete;
+
+    // False when root could not give up its rights.
+    bool active() const { return dropped_ || ::geteuid() != 0; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool dropped_ = false;
+};
+
+// Sets a file's or folder's permission bits (group bits matter: a test running as
+// root keeps root's group while it acts as another user).
+inline bool setMode(const QString& path, mode_t mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// The permission bits of a file, e.g. 0600.
+inline mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
 // Lets every user write the file, so that only its folder can refuse a write.
 inline void makeWritableByAnyone(const QString& file) {
     ::chmod(QFile::encodeName(file).constData(), 0666);
