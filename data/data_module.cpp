@@ -5,13 +5,16 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <sqlite3.h>
+#include <thread>
 #include <unordered_map>
 
 namespace vd {
@@ -22,6 +25,24 @@ QAtomicInteger<int> connectionCounter;
 
 constexpr std::size_t kStatementCacheSize = 64;
 
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// A lock held by another program: SQLite's busy and locked codes (with or
+// without the extended part), PostgreSQL's serialization failure, deadlock and
+// lock timeout.
+bool isBusy(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
+        return true;
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric) & 0xff;
+    if (numeric && code.size() < 5 && (sqliteCode == SQLITE_BUSY || sqliteCode == SQLITE_LOCKED))
+        return true;
+    return error.databaseText().contains(QLatin1String("database is locked")) ||
+           error.databaseText().contains(QLatin1String("database table is locked"));
+}
+
 DbError failure(const QSqlError& error, const QString& sql) {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
@@ -31,7 +52,7 @@ DbError failure(const QSqlError& error, const QString& sql) {
         detail += QStringLiteral(" [%1]").arg(error.nativeErrorCode());
     if (!sql.isEmpty())
         detail += QStringLiteral("\nStatement: %1").arg(sql);
-    return DbError(text, detail);
+    return DbError(text, detail, isBusy(error) ? DbError::Kind::Busy : DbError::Kind::Other);
 }
 
 // Statements PostgreSQL cannot PREPARE: transaction control, DDL, settings.
@@ -83,9 +104,13 @@ struct Database::Statement {
 };
 
 struct Database::Connection {
+    Database* owner = nullptr;
     QString name;
     int depth = 0; // open transaction levels
     std::unordered_map<QString, Statement> statements;
+    // The current wait for SQLite's lock.
+    steady_clock::time_point waitStart;
+    steady_clock::time_point lastNotice;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
@@ -93,9 +118,11 @@ struct Database::Connection {
 Database::Database(DbConfig config) : config_(std::move(config)), dialect_(config_.backend) {
     const int serial = connectionCounter.fetchAndAddRelaxed(1);
     main_ = std::make_unique<Connection>();
+    main_->owner = this;
     main_->name = QStringLiteral("vd_main_%1").arg(serial);
     if (dialect_.isSqlite()) {
         pic_ = std::make_unique<Connection>();
+        pic_->owner = this;
         pic_->name = QStringLiteral("vd_pic_%1").arg(serial);
         openSqlite(*main_, config_.mainFile);
         openSqlite(*pic_, config_.picFile);
@@ -125,9 +152,13 @@ void Database::openSqlite(Connection& conn, const QString& file) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), conn.name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             throw failure(db.lastError(), QStringLiteral("open %1").arg(file));
+        // Our own busy handler replaces the driver's fixed timeout: see waitForLock().
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            sqlite3_busy_handler(*static_cast<sqlite3* const*>(handle.constData()), &Database::waitForLock,
+                                 &conn);
     }
     // Readers never wait for the writer, and a committed sale survives a power cut.
     runDirect(conn, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -151,6 +182,75 @@ void Database::openPostgres(Connection& conn) {
     }
     if (!config_.schema.isEmpty())
         runDirect(conn, QStringLiteral("SET search_path TO %1").arg(quote(config_.schema)));
+    applyLockTimeout();
+}
+
+int Database::waitForLock(void* connection, int count) {
+    Connection& conn = *static_cast<Connection*>(connection);
+    Database& dm = *conn.owner;
+    const steady_clock::time_point now = steady_clock::now();
+    if (count == 0)
+        conn.waitStart = conn.lastNotice = now;
+    const auto waited = std::chrono::duration_cast<milliseconds>(now - conn.waitStart);
+    if (waited >= dm.lockWait_.deadline || (dm.retryDeadline_ && now >= *dm.retryDeadline_))
+        return 0; // give up: the statement fails with SQLITE_BUSY
+    if (waited >= milliseconds(250) && now - conn.lastNotice >= milliseconds(250)) {
+        conn.lastNotice = now;
+        dm.noteWaiting(waited);
+    }
+    // Short steps: the lock is free only for the moment between one writer's
+    // commit and the next writer's begin, and a waiter that sleeps long misses
+    // it again and again. SQLite's own handler sleeps up to 100 ms per step.
+    std::this_thread::sleep_for(std::chrono::microseconds(count < 50 ? 500 : 2000));
+    return 1;
+}
+
+void Database::noteWaiting(milliseconds waited) {
+    if (lockWait_.waiting)
+        lockWait_.waiting(waited);
+}
+
+void Database::applyLockTimeout() {
+    // A row or advisory lock that another connection holds longer than the
+    // deadline ends the statement with "lock timeout" (55P03): a busy failure.
+    if (!dialect_.isSqlite())
+        runDirect(*main_, QStringLiteral("SET lock_timeout = %1").arg(lockWait_.deadline.count()));
+}
+
+void Database::setLockWait(LockWait wait) {
+    lockWait_ = std::move(wait);
+    applyLockTimeout();
+}
+
+QString Database::lockTimeoutText() const {
+    return QStringLiteral("数据库正被其它电脑占用，等待%1秒后仍无法保存，本次操作没有保存任何数据，请稍后再试")
+        .arg((lockWait_.deadline.count() + 999) / 1000);
+}
+
+void Database::retryWrites(const std::function<void()>& work) {
+    if (main_->depth > 0 || (pic_ && pic_->depth > 0)) {
+        work();
+        return;
+    }
+    const steady_clock::time_point start = steady_clock::now();
+    retryDeadline_ = start + lockWait_.deadline;
+    const auto clear = qScopeGuard([this] { retryDeadline_.reset(); });
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return;
+        } catch (const DbError& error) {
+            if (!error.isBusy())
+                throw;
+            const steady_clock::time_point now = steady_clock::now();
+            if (now >= *retryDeadline_)
+                throw DbError(lockTimeoutText(), error.detail(), DbError::Kind::Busy);
+            noteWaiting(std::chrono::duration_cast<milliseconds>(now - start));
+            // Two transactions that deadlocked each other start again a little apart.
+            const int spread = std::min(attempt, 20);
+            std::this_thread::sleep_for(milliseconds(1 + QRandomGenerator::global()->bounded(spread)));
+        }
+    }
 }
 
 Database::Connection& Database::connection(Db db) {
@@ -488,7 +588,9 @@ void PreparedStatement::runSqlite(const QVariantList& values) {
     sqlite3_clear_bindings(sqlite_);
     if (result != SQLITE_DONE && result != SQLITE_ROW) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqlite_)));
-        throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql_));
+        const int code = result & 0xff;
+        throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql_),
+                      code == SQLITE_BUSY || code == SQLITE_LOCKED ? DbError::Kind::Busy : DbError::Kind::Other);
     }
 }
 

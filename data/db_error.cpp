@@ -2,8 +2,8 @@
 
 namespace vd {
 
-DbError::DbError(const QString& text, const QString& detail)
+DbError::DbError(const QString& text, const QString& detail, Kind kind)
     : std::runtime_error(detail.isEmpty() ? text.toStdString() : detail.toStdString()), text_(text),
-      detail_(detail.isEmpty() ? text : detail) {}
+      detail_(detail.isEmpty() ? text : detail), kind_(kind) {}
 
 } // namespace vd

@@ -14,16 +14,27 @@ namespace vd {
 // Transaction has already rolled back by then. It must never cross the event loop.
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& text, const QString& detail = {});
+    enum class Kind {
+        Other,
+        // Another program held a lock the statement needed (SQLite "database is
+        // locked"; a PostgreSQL deadlock, serialization failure or lock timeout).
+        // The whole transaction may be run again.
+        Busy,
+    };
+
+    DbError(const QString& text, const QString& detail = {}, Kind kind = Kind::Other);
 
     // Short text for the operator: the driver's own message.
     const QString& text() const { return text_; }
     // Full text with the statement, for debugging.
     const QString& detail() const { return detail_; }
+    Kind kind() const { return kind_; }
+    bool isBusy() const { return kind_ == Kind::Busy; }
 
 private:
     QString text_;
     QString detail_;
+    Kind kind_;
 };
 
 } // namespace vd

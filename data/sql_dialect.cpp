@@ -59,6 +59,10 @@ QString SqlDialect::writerLock() const {
     return isSqlite() ? QString() : QStringLiteral("SELECT pg_advisory_xact_lock(?)");
 }
 
+QString SqlDialect::forUpdate() const {
+    return isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
 QString SqlDialect::leadingInteger(const QString& expression) const {
     if (isSqlite())
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);

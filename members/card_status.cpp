@@ -7,13 +7,15 @@ namespace vd {
 
 bool getstatus(Database& dm, const Clock& clock, const QString& card) {
     const auto member = findMember(dm, card);
-    if (!member)
-        return true;
-    if (member->integer(QStringLiteral("statu")) != 0) // locked or lost
+    return !member || usableCard(*member, clock);
+}
+
+bool usableCard(const Row& member, const Clock& clock) {
+    if (member.integer(QStringLiteral("statu")) != 0) // locked or lost
         return false;
-    if (member->integer(QStringLiteral("isen")) == 0) // no expiry date
+    if (member.integer(QStringLiteral("isen")) == 0) // no expiry date
         return true;
-    const QDate expiry = member->date(QStringLiteral("outdate"));
+    const QDate expiry = member.date(QStringLiteral("outdate"));
     return expiry.isValid() && expiry >= clock.today();
 }
 
