@@ -142,13 +142,15 @@ public:
                           "tuiper, dem FROM member WHERE cardnum = ? ORDER BY id LIMIT 1");
         order_ = prepare("INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
                          "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        line_ = prepare("INSERT INTO buydemo (lsh, bm, canping, danjia, mynum, dem, da) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        line_ = prepare(
+            "INSERT INTO buydemo (lsh, bm, canping, danjia, mynum, dem, da) VALUES (?, ?, ?, ?, ?, ?, ?)");
         update_ = prepare("UPDATE member SET jifen = ?, paycount = ?, yuer = ? WHERE id = ?");
         points_ = prepare("INSERT INTO mingxi (cardnum, lsh, chgdate, oldnum, chgnum, endnum, dem, type) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     }
     ~RawSettlement() {
-        for (sqlite3_stmt* s : {begin_, commit_, rollback_, serial_, member_, order_, line_, update_, points_})
+        for (sqlite3_stmt* s :
+             {begin_, commit_, rollback_, serial_, member_, order_, line_, update_, points_})
             sqlite3_finalize(s);
         sqlite3_close(db_);
     }
@@ -188,7 +190,10 @@ private:
         qint64 counter = 1;
         int rc = sqlite3_step(serial_);
         if (rc == SQLITE_ROW)
-            counter = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(serial_, 0))).mid(10).toLongLong() + 1;
+            counter = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(serial_, 0)))
+                          .mid(10)
+                          .toLongLong() +
+                      1;
         sqlite3_reset(serial_);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             return rc;
@@ -247,8 +252,9 @@ private:
         sqlite3_bind_double(points_, 4, jifen);
         sqlite3_bind_double(points_, 5, points);
         sqlite3_bind_double(points_, 6, jifen + points);
-        text(points_, 7, "订单号:" + lsh + " 消费实付" + QByteArray::number(s.total) + "元，获得积分" +
-                             QByteArray::number(points));
+        text(points_, 7,
+             "订单号:" + lsh + " 消费实付" + QByteArray::number(s.total) + "元，获得积分" +
+                 QByteArray::number(points));
         sqlite3_bind_int(points_, 8, 1);
         if (rc = step(points_); rc != SQLITE_DONE)
             return rc;
@@ -285,14 +291,16 @@ WorkerResult runRaw(const QString& folder, int count, quint32 seed) {
     return result;
 }
 
-// A shop of kMembers members with a large balance each, closed (checkpointed) so that its files can be copied.
+// A shop of kMembers members with a large balance each, closed (checkpointed) so that its files can be
+// copied.
 void makeShop(const QString& folder) {
     vd::Database dm(vd::DbConfig::sqlite(folder));
     vd::Transaction tx(dm);
     for (int i = 0; i < kMembers; ++i)
-        dm.exec(QStringLiteral("INSERT INTO member (cardnum, name, memdeji, statu, isen, yuer, paycount, jifen, "
-                               "tuiper, dem) VALUES (?, '顾客', '普通会员', 0, 0, 1000000, 0, 0, '', '')"),
-                {cardOf(i)});
+        dm.exec(
+            QStringLiteral("INSERT INTO member (cardnum, name, memdeji, statu, isen, yuer, paycount, jifen, "
+                           "tuiper, dem) VALUES (?, '顾客', '普通会员', 0, 0, 1000000, 0, 0, '', '')"),
+            {cardOf(i)});
     tx.commit();
 }
 
@@ -310,7 +318,8 @@ Figures measure(const QString& shop, const QString& kind, int processes, int cou
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("syslib"));
     QDir().mkpath(folder);
     for (const char* file : {"syslib.db", "piclib.db"})
-        QFile::copy(QDir(shop).filePath(QString::fromLatin1(file)), QDir(folder).filePath(QString::fromLatin1(file)));
+        QFile::copy(QDir(shop).filePath(QString::fromLatin1(file)),
+                    QDir(folder).filePath(QString::fromLatin1(file)));
     const QString startFile = QDir(dir.path()).filePath(QStringLiteral("start"));
 
     std::vector<std::unique_ptr<QProcess>> workers;
@@ -318,8 +327,9 @@ Figures measure(const QString& shop, const QString& kind, int processes, int cou
         auto worker = std::make_unique<QProcess>();
         worker->setProcessChannelMode(QProcess::ForwardedChannels);
         worker->start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--worker"), kind, folder, QString::number(count), QString::number(p + 1),
-                       startFile, QDir(dir.path()).filePath(QStringLiteral("result%1").arg(p))});
+                      {QStringLiteral("--worker"), kind, folder, QString::number(count),
+                       QString::number(p + 1), startFile,
+                       QDir(dir.path()).filePath(QStringLiteral("result%1").arg(p))});
         worker->waitForStarted();
         workers.push_back(std::move(worker));
     }
@@ -343,7 +353,9 @@ Figures measure(const QString& shop, const QString& kind, int processes, int cou
     f.settlements = int(latencies.size());
     if (latencies.empty() || last <= first)
         return f;
-    const auto at = [&](double q) { return double(latencies[std::size_t(q * double(latencies.size() - 1))]) / 1000; };
+    const auto at = [&](double q) {
+        return double(latencies[std::size_t(q * double(latencies.size() - 1))]) / 1000;
+    };
     f.perSecond = double(f.settlements - f.failed) / (double(last - first) / 1e9);
     f.medianMs = at(0.5);
     f.p99Ms = at(0.99);
@@ -352,8 +364,8 @@ Figures measure(const QString& shop, const QString& kind, int processes, int cou
 }
 
 void print(const char* name, int processes, const Figures& f) {
-    std::printf("%-12s %9d %12d %10.1f %10.2f %10.2f %10.1f %7d\n", name, processes, f.settlements, f.perSecond,
-                f.medianMs, f.p99Ms, f.worstMs, f.failed);
+    std::printf("%-12s %9d %12d %10.1f %10.2f %10.2f %10.1f %7d\n", name, processes, f.settlements,
+                f.perSecond, f.medianMs, f.p99Ms, f.worstMs, f.failed);
 }
 
 } // namespace
@@ -367,8 +379,8 @@ int main(int argc, char** argv) {
         const quint32 seed = args.at(5).toUInt();
         while (!QFile::exists(args.at(6)))
             QThread::usleep(200);
-        const WorkerResult result =
-            args.at(2) == QLatin1String("raw") ? runRaw(folder, count, seed) : runPosting(folder, count, seed);
+        const WorkerResult result = args.at(2) == QLatin1String("raw") ? runRaw(folder, count, seed)
+                                                                       : runPosting(folder, count, seed);
         writeResult(args.at(7), result);
         return 0;
     }
@@ -378,7 +390,8 @@ int main(int argc, char** argv) {
     QTemporaryDir shopDir(QDir(QDir::tempPath()).filePath(QStringLiteral("vipdesk-settle-XXXXXX")));
     const QString shop = QDir(shopDir.path()).filePath(QStringLiteral("syslib"));
     makeShop(shop);
-    std::printf("Settlements at synchronous=FULL, %d per process, in %s\n\n", count, qPrintable(shopDir.path()));
+    std::printf("Settlements at synchronous=FULL, %d per process, in %s\n\n", count,
+                qPrintable(shopDir.path()));
     std::printf("%-12s %9s %12s %10s %10s %10s %10s %7s\n", "", "processes", "settlements", "per second",
                 "median ms", "p99 ms", "worst ms", "failed");
     for (int processes : {1, 4}) {
@@ -386,9 +399,10 @@ int main(int argc, char** argv) {
         const Figures raw = measure(shop, QStringLiteral("raw"), processes, count);
         print("posting", processes, ours);
         print("raw sqlite3", processes, raw);
-        std::printf("%-12s %9d   throughput %.2f of raw, p99 %.2f x raw, median %.2f x raw\n\n", "ratio", processes,
-                    raw.perSecond > 0 ? ours.perSecond / raw.perSecond : 0.0,
-                    raw.p99Ms > 0 ? ours.p99Ms / raw.p99Ms : 0.0, raw.medianMs > 0 ? ours.medianMs / raw.medianMs : 0.0);
+        std::printf("%-12s %9d   throughput %.2f of raw, p99 %.2f x raw, median %.2f x raw\n\n", "ratio",
+                    processes, raw.perSecond > 0 ? ours.perSecond / raw.perSecond : 0.0,
+                    raw.p99Ms > 0 ? ours.p99Ms / raw.p99Ms : 0.0,
+                    raw.medianMs > 0 ? ours.medianMs / raw.medianMs : 0.0);
     }
     return 0;
 }

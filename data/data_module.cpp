@@ -1,12 +1,13 @@
 #include "data/data_module.h"
 
 #include "data/schema.h"
+#include "data/writer_queue.h"
 #include "util/values.h"
 
 #include <QAtomicInteger>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -111,6 +112,8 @@ struct Database::Connection {
     // The current wait for SQLite's lock.
     steady_clock::time_point waitStart;
     steady_clock::time_point lastNotice;
+    // Turns among the programs writing to the main SQLite file; null elsewhere.
+    std::unique_ptr<WriterQueue> queue;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
@@ -126,6 +129,7 @@ Database::Database(DbConfig config) : config_(std::move(config)), dialect_(confi
         pic_->name = QStringLiteral("vd_pic_%1").arg(serial);
         openSqlite(*main_, config_.mainFile);
         openSqlite(*pic_, config_.picFile);
+        main_->queue = WriterQueue::open(config_.mainFile);
     } else {
         openPostgres(*main_);
     }
@@ -192,7 +196,8 @@ int Database::waitForLock(void* connection, int count) {
     if (count == 0)
         conn.waitStart = conn.lastNotice = now;
     const auto waited = std::chrono::duration_cast<milliseconds>(now - conn.waitStart);
-    if (waited >= dm.lockWait_.deadline || (dm.retryDeadline_ && now >= *dm.retryDeadline_))
+    if (waited >= dm.lockWait_.deadline || (dm.retryDeadline_ && now >= *dm.retryDeadline_) ||
+        (dm.beginDeadline_ && now >= *dm.beginDeadline_))
         return 0; // give up: the statement fails with SQLITE_BUSY
     if (waited >= milliseconds(250) && now - conn.lastNotice >= milliseconds(250)) {
         conn.lastNotice = now;
@@ -200,8 +205,10 @@ int Database::waitForLock(void* connection, int count) {
     }
     // Short steps: the lock is free only for the moment between one writer's
     // commit and the next writer's begin, and a waiter that sleeps long misses
-    // it again and again. SQLite's own handler sleeps up to 100 ms per step.
-    std::this_thread::sleep_for(std::chrono::microseconds(count < 50 ? 500 : 2000));
+    // it again and again (SQLite's own handler sleeps up to 100 ms per step).
+    // Our own writers mostly wait in the writer queue instead; this wait is
+    // for programs that do not queue, and for a writer that gave up its turn.
+    std::this_thread::sleep_for(std::chrono::microseconds(waited < milliseconds(20) ? 100 : 500));
     return 1;
 }
 
@@ -223,7 +230,8 @@ void Database::setLockWait(LockWait wait) {
 }
 
 QString Database::lockTimeoutText() const {
-    return QStringLiteral("数据库正被其它电脑占用，等待%1秒后仍无法保存，本次操作没有保存任何数据，请稍后再试")
+    return QStringLiteral(
+               "数据库正被其它电脑占用，等待%1秒后仍无法保存，本次操作没有保存任何数据，请稍后再试")
         .arg((lockWait_.deadline.count() + 999) / 1000);
 }
 
@@ -480,8 +488,26 @@ void Database::clearStatementCache() {
 Transaction::Transaction(Database& dm, Db db) : dm_(dm), db_(db) {
     Database::Connection& conn = dm_.connection(db_);
     level_ = conn.depth + 1;
-    dm_.runDirect(conn,
-                  level_ == 1 ? dm_.dialect().beginWrite() : QStringLiteral("SAVEPOINT vd_sp%1").arg(level_));
+    if (level_ > 1) {
+        dm_.runDirect(conn, QStringLiteral("SAVEPOINT vd_sp%1").arg(level_));
+    } else {
+        // Wait for our turn among the writers, then for the lock itself, both
+        // within one lock wait.
+        auto deadline = std::chrono::steady_clock::now() + dm_.lockWait_.deadline;
+        if (dm_.retryDeadline_)
+            deadline = std::min(deadline, *dm_.retryDeadline_);
+        if (conn.queue)
+            conn.queue->enter(deadline, dm_.lockWait_.waiting);
+        dm_.beginDeadline_ = deadline;
+        const auto clear = qScopeGuard([this] { dm_.beginDeadline_.reset(); });
+        try {
+            dm_.runDirect(conn, dm_.dialect().beginWrite());
+        } catch (...) {
+            if (conn.queue)
+                conn.queue->leave();
+            throw;
+        }
+    }
     conn.depth = level_;
     open_ = true;
 }
@@ -499,6 +525,8 @@ void Transaction::commit() {
                                     : QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
     conn.depth = level_ - 1;
     open_ = false;
+    if (level_ == 1 && conn.queue)
+        conn.queue->leave();
 }
 
 void Transaction::rollback() noexcept {
@@ -515,6 +543,8 @@ void Transaction::rollback() noexcept {
     } catch (const DbError& error) {
         qWarning("Rollback failed: %s", qPrintable(error.detail()));
     }
+    if (level_ == 1 && conn.queue)
+        conn.queue->leave();
 }
 
 // --- PreparedStatement ---------------------------------------------------
@@ -590,7 +620,8 @@ void PreparedStatement::runSqlite(const QVariantList& values) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqlite_)));
         const int code = result & 0xff;
         throw DbError(message, QStringLiteral("%1\nStatement: %2").arg(message, sql_),
-                      code == SQLITE_BUSY || code == SQLITE_LOCKED ? DbError::Kind::Busy : DbError::Kind::Other);
+                      code == SQLITE_BUSY || code == SQLITE_LOCKED ? DbError::Kind::Busy
+                                                                   : DbError::Kind::Other);
     }
 }
 

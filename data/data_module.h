@@ -143,13 +143,14 @@ private:
     LockWait lockWait_;
     // While retryWrites() runs: when it gives up, so that no single wait outlasts it.
     std::optional<std::chrono::steady_clock::time_point> retryDeadline_;
+    // While a Transaction begins: the end of its whole wait (queue and lock).
+    std::optional<std::chrono::steady_clock::time_point> beginDeadline_;
     std::unique_ptr<Connection> main_;
     std::unique_ptr<Connection> pic_; // null on PostgreSQL: the main connection serves both
 };
 
 // retryWrites() for work that returns a value.
-template <typename Work>
-auto retryWrites(Database& dm, Work&& work) -> std::invoke_result_t<Work&> {
+template <typename Work> auto retryWrites(Database& dm, Work&& work) -> std::invoke_result_t<Work&> {
     using Result = std::invoke_result_t<Work&>;
     if constexpr (std::is_void_v<Result>) {
         dm.retryWrites(work);

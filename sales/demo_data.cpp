@@ -66,8 +66,9 @@ struct Writers {
                          "INSERT INTO member (cardnum, name, tel, memdeji, pass, sex, month, day, isen, "
                          "outdate, regdate, statu, yuer, paycount, jifen, tuiper, dem, sid, py, serisel) "
                          "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, '', '', ?, 9)")),
-          memberTotals(dm, QStringLiteral(
-                               "UPDATE member SET yuer = ?, jifen = ?, paycount = ?, statu = ? WHERE cardnum = ?")),
+          memberTotals(
+              dm, QStringLiteral(
+                      "UPDATE member SET yuer = ?, jifen = ?, paycount = ?, statu = ? WHERE cardnum = ?")),
           sale(dm, QStringLiteral(
                        "INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
                        "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')")),
@@ -149,7 +150,8 @@ public:
             } else {
                 for (const Member& m : members_)
                     if (m.status != 0)
-                        dm_.exec(QStringLiteral("UPDATE member SET statu = ? WHERE cardnum = ?"), {m.status, m.card});
+                        dm_.exec(QStringLiteral("UPDATE member SET statu = ? WHERE cardnum = ?"),
+                                 {m.status, m.card});
             }
             tx.commit();
         }
@@ -349,8 +351,8 @@ private:
         }
         const double before = m.yuer;
         m.yuer = roundHalfAway(before + pay + bonus, 2);
-        writers.recharge.run(
-            {serial(1, "CZ"), m.card, pay, bonus, before, m.yuer, time, per, rechargeText(pay, bonus, QString())});
+        writers.recharge.run({serial(1, "CZ"), m.card, pay, bonus, before, m.yuer, time, per,
+                              rechargeText(pay, bonus, QString())});
     }
 
     void redeem(Writers& writers, Member& m, const QString& time) {

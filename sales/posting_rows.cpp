@@ -6,17 +6,18 @@
 namespace vd::posting {
 
 std::optional<Row> lockMember(Database& dm, const QString& card) {
-    return dm.selectOne(QStringLiteral("SELECT id, cardnum, name, memdeji, statu, isen, outdate, yuer, paycount, "
-                                       "jifen, tuiper, dem FROM member WHERE cardnum = ? ORDER BY id LIMIT 1") +
-                            dm.dialect().forUpdate(),
-                        {trimmed(card)});
+    return dm.selectOne(
+        QStringLiteral("SELECT id, cardnum, name, memdeji, statu, isen, outdate, yuer, paycount, "
+                       "jifen, tuiper, dem FROM member WHERE cardnum = ? ORDER BY id LIMIT 1") +
+            dm.dialect().forUpdate(),
+        {trimmed(card)});
 }
 
 void appendPointsRow(Database& dm, const PointsChange& change) {
     dm.exec(QStringLiteral("INSERT INTO mingxi (cardnum, lsh, chgdate, oldnum, chgnum, endnum, dem, type) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {change.card, change.serial, change.time, change.before, change.change, change.before + change.change,
-             change.text, change.type});
+            {change.card, change.serial, change.time, change.before, change.change,
+             change.before + change.change, change.text, change.type});
 }
 
 } // namespace vd::posting

@@ -39,10 +39,11 @@ PostingOutcome RechargePosting::post(const RechargeRequest& request, const Clock
         const double after = roundHalfAway(before + amount + bonus, 2);
         dm_.exec(QStringLiteral("UPDATE member SET yuer = ? WHERE id = ?"),
                  {after, member->integer(QStringLiteral("id"))});
-        dm_.exec(QStringLiteral("INSERT INTO inpay (lsh, cardnum, pay, pay2, oldhave, nowhave, mytime, per, dem) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {serial, card, amount, bonus, before, after, clock.now(), request.operatorName,
-                  rechargeText(amount, bonus, request.remark)});
+        dm_.exec(
+            QStringLiteral("INSERT INTO inpay (lsh, cardnum, pay, pay2, oldhave, nowhave, mytime, per, dem) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {serial, card, amount, bonus, before, after, clock.now(), request.operatorName,
+             rechargeText(amount, bonus, request.remark)});
         tx.commit();
 
         PostingOutcome outcome;

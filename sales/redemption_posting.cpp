@@ -95,11 +95,13 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
         }
 
         const QDateTime now = clock.now();
-        dm_.exec(QStringLiteral("INSERT INTO getliping (lsh, cardnum, outjifen, gettime, per) VALUES (?, ?, ?, ?, ?)"),
+        dm_.exec(QStringLiteral(
+                     "INSERT INTO getliping (lsh, cardnum, outjifen, gettime, per) VALUES (?, ?, ?, ?, ?)"),
                  {serial, card, total, now, request.operatorName});
         for (const RedemptionLine& line : lines)
-            dm_.exec(QStringLiteral("INSERT INTO getlpminxi (lsh, cardnum, sid, sname, willjifen, getnum, gettime, "
-                                    "getper) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            dm_.exec(QStringLiteral(
+                         "INSERT INTO getlpminxi (lsh, cardnum, sid, sname, willjifen, getnum, gettime, "
+                         "getper) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                      {serial, card, trimmed(line.gift), trimmed(line.name), line.points, line.quantity, now,
                       request.operatorName});
         posting::appendPointsRow(
@@ -109,16 +111,18 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
         const qint64 id = member->integer(QStringLiteral("id"));
         dm_.exec(QStringLiteral("UPDATE member SET jifen = ? WHERE id = ?"), {left, id});
         for (std::size_t i = 0; i < demand.size(); ++i)
-            dm_.exec(QStringLiteral("UPDATE huliping SET nowhave = nowhave - ?, outhave = coalesce(outhave, 0) + ? "
-                                    "WHERE id = ?"),
+            dm_.exec(QStringLiteral(
+                         "UPDATE huliping SET nowhave = nowhave - ?, outhave = coalesce(outhave, 0) + ? "
+                         "WHERE id = ?"),
                      {demand[i].pieces, demand[i].pieces, giftIds[i]});
 
         if (relevel) {
             const QString oldLevel = trimmed(member->text(QStringLiteral("memdeji")));
             const QString newLevel = trimmed(getjibie(dm_, double(left)));
             if (!newLevel.isEmpty() && newLevel != oldLevel) {
-                const QString note = formatDate(now.date()) +
-                                     QStringLiteral("因兑换礼品积分下降，会员等级由%1变为%2").arg(oldLevel, newLevel);
+                const QString note =
+                    formatDate(now.date()) +
+                    QStringLiteral("因兑换礼品积分下降，会员等级由%1变为%2").arg(oldLevel, newLevel);
                 dm_.exec(QStringLiteral("UPDATE member SET memdeji = ?, dem = ? WHERE id = ?"),
                          {newLevel, withLine(member->text(QStringLiteral("dem")), note), id});
             }

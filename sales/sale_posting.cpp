@@ -73,23 +73,26 @@ PostingOutcome SalePosting::post(const SaleRequest& request, const Clock& clock)
             return PostingOutcome::refused(unusableCardText());
         const double balance = member->num(QStringLiteral("yuer"));
         if (fromCard && paid > balance)
-            return PostingOutcome::refused(QStringLiteral("账户余额不够支付当前消费，请先充值或使用现金支付吧!"));
+            return PostingOutcome::refused(
+                QStringLiteral("账户余额不够支付当前消费，请先充值或使用现金支付吧!"));
         if (paid <= 0)
             return PostingOutcome::refused(QStringLiteral("消费金额必需大于0哦"));
 
         const QDateTime now = clock.now();
         const QString name = trimmed(member->text(QStringLiteral("name")));
         const QString py = getcnpy(name);
-        dm_.exec(QStringLiteral("INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
-                                "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {serial, card, name, py, trimmed(member->text(QStringLiteral("memdeji"))), now,
-                  cents(request.total), paid, cents(request.coupon), points, label, trimmed(request.remark)});
+        dm_.exec(
+            QStringLiteral("INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
+                           "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {serial, card, name, py, trimmed(member->text(QStringLiteral("memdeji"))), now,
+             cents(request.total), paid, cents(request.coupon), points, label, trimmed(request.remark)});
         for (const SaleLine& line : request.lines) {
             if (trimmed(line.code).isEmpty())
                 continue;
-            dm_.exec(QStringLiteral("INSERT INTO buydemo (lsh, bm, canping, danjia, mynum, dem, da) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                     {serial, line.code, line.product, line.unitPrice, line.quantity, line.remark, now.date()});
+            dm_.exec(
+                QStringLiteral("INSERT INTO buydemo (lsh, bm, canping, danjia, mynum, dem, da) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {serial, line.code, line.product, line.unitPrice, line.quantity, line.remark, now.date()});
         }
 
         const qint64 id = member->integer(QStringLiteral("id"));

@@ -307,7 +307,10 @@ TEST_F(SqliteFilesTest, MissingFilesAreCreatedAndListedByPath) {
 TEST_F(SqliteFilesTest, WritesAreDurableAndReadersDoNotWaitForTheWriter) {
     EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
-    EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+    // A writer waits for another program's lock up to half a minute (our own
+    // busy handler, so SQLite's fixed timeout is off).
+    EXPECT_EQ(dm->lockWait().deadline, std::chrono::seconds(30));
+    EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 0);
 }
 
 // --- Settings --------------------------------------------------------------

@@ -22,9 +22,10 @@ protected:
         if (IsSkipped())
             return;
         for (const auto& [card, referrer] : {std::pair{"C1", ""}, {"C2", "C1"}, {"C3", "C2"}})
-            dm->exec(QStringLiteral("INSERT INTO member (cardnum, name, memdeji, statu, isen, yuer, paycount, "
-                                    "jifen, tuiper, dem) VALUES (?, '顾客', '普通会员', 0, 0, 0, 0, 0, ?, '')"),
-                     {QString::fromLatin1(card), QString::fromLatin1(referrer)});
+            dm->exec(
+                QStringLiteral("INSERT INTO member (cardnum, name, memdeji, statu, isen, yuer, paycount, "
+                               "jifen, tuiper, dem) VALUES (?, '顾客', '普通会员', 0, 0, 0, 0, 0, ?, '')"),
+                {QString::fromLatin1(card), QString::fromLatin1(referrer)});
         for (const char* gift : {"G1", "G2"})
             dm->exec(QStringLiteral("INSERT INTO huliping (sid, name, jifen, outhave, nowhave, tnum) "
                                     "VALUES (?, ?, 20, 0, 40, 40)"),
@@ -62,12 +63,14 @@ protected:
         const QString table = serial.contains(QLatin1String("BH"))   ? QStringLiteral("dindang")
                               : serial.contains(QLatin1String("CZ")) ? QStringLiteral("inpay")
                                                                      : QStringLiteral("getliping");
-        return dm->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE lsh = ?").arg(table), {serial}).toInt();
+        return dm->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE lsh = ?").arg(table), {serial})
+            .toInt();
     }
 
     int orders() {
-        return dm->scalar(QStringLiteral("SELECT (SELECT count(*) FROM dindang) + (SELECT count(*) FROM inpay) + "
-                                         "(SELECT count(*) FROM getliping)"))
+        return dm
+            ->scalar(QStringLiteral("SELECT (SELECT count(*) FROM dindang) + (SELECT count(*) FROM inpay) + "
+                                    "(SELECT count(*) FROM getliping)"))
             .toInt();
     }
 

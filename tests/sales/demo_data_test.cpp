@@ -1,6 +1,6 @@
-#include "sales/demo_data.h"
 #include "data/serial_numbers.h"
 #include "db_fixture.h"
+#include "sales/demo_data.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
 

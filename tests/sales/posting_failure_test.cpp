@@ -46,7 +46,9 @@ protected:
             return RechargePosting(db).post({QStringLiteral("B"), 100, 20, QString(), QString()}, clock);
         case Kind::Redemption:
             return RedemptionPosting(db, parameterSource())
-                .post({QStringLiteral("B"), {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 1}}, QString()},
+                .post({QStringLiteral("B"),
+                       {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 1}},
+                       QString()},
                       clock);
         }
         return {};
@@ -123,8 +125,9 @@ TEST_P(PostingFailureTest, FailureHalfWayLeavesNoTrace) {
         for (const char* t : {"dindang", "buydemo", "inpay", "getliping", "getlpminxi"})
             dm->exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
         dm->exec(QStringLiteral("DELETE FROM mingxi"));
-        dm->exec(QStringLiteral("UPDATE member SET yuer = 100, jifen = 120, paycount = 0, memdeji = '银卡会员', "
-                                "dem = '' WHERE cardnum = 'B'"));
+        dm->exec(
+            QStringLiteral("UPDATE member SET yuer = 100, jifen = 120, paycount = 0, memdeji = '银卡会员', "
+                           "dem = '' WHERE cardnum = 'B'"));
         dm->exec(QStringLiteral("UPDATE member SET jifen = 5 WHERE cardnum = 'R'"));
         dm->exec(QStringLiteral("UPDATE huliping SET nowhave = 5, outhave = 0"));
     }

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     const bool sqlite = args.value(4) == QLatin1String("sqlite");
     if (args.size() != (sqlite ? 6 : 7)) {
-        std::fprintf(stderr, "usage: posting_worker COUNT SEED STARTFILE sqlite FOLDER | postgres SPEC SCHEMA\n");
+        std::fprintf(stderr,
+                     "usage: posting_worker COUNT SEED STARTFILE sqlite FOLDER | postgres SPEC SCHEMA\n");
         return 2;
     }
     const int count = args.at(1).toInt();
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
     }
     config.upgradeSchema = false;
 
-    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
     const vd::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
     const vd::ParameterSource parameters = [] { return vd::PostingParameters{10, true}; };
     try {
@@ -71,7 +74,8 @@ int main(int argc, char** argv) {
                                         clock);
             } else {
                 const QString gift = QStringLiteral("G%1").arg(uniform(1, 2));
-                outcome = redemption.post({card, {{gift, gift, 20, uniform(1, 3)}}, QStringLiteral("worker")}, clock);
+                outcome = redemption.post({card, {{gift, gift, 20, uniform(1, 3)}}, QStringLiteral("worker")},
+                                          clock);
             }
             if (outcome.done) {
                 std::printf("%s\n", qPrintable(outcome.serial));

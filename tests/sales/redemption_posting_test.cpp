@@ -13,12 +13,13 @@ protected:
     }
 
     PostingOutcome redeem(const QString& card, std::vector<RedemptionLine> lines) {
-        return RedemptionPosting(*dm, parameterSource()).post({card, std::move(lines), QStringLiteral("收银员")},
-                                                              clock);
+        return RedemptionPosting(*dm, parameterSource())
+            .post({card, std::move(lines), QStringLiteral("收银员")}, clock);
     }
 
     static std::vector<RedemptionLine> basket() {
-        return {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 2}, {QStringLiteral("B"), QStringLiteral("雨伞"), 50, 1}};
+        return {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 2},
+                {QStringLiteral("B"), QStringLiteral("雨伞"), 50, 1}};
     }
 
     Row gift(const QString& sid) {
@@ -86,8 +87,12 @@ TEST_P(RedemptionPostingTest, RefusalsWriteNothing) {
     const std::vector<Case> cases = {
         {"rich", {}, "您还没有选定任何要兑换的礼品哦"},
         {"rich", {blank}, "您还没有选定任何要兑换的礼品哦"},
-        {"rich", {a, {QStringLiteral("B"), QStringLiteral("雨伞"), 50, 0}}, "输入的数量有错，只能为数字哦，并且要大于0"},
-        {"rich", {a, {QStringLiteral("B"), QStringLiteral("雨伞"), 50, -1}}, "输入的数量有错，只能为数字哦，并且要大于0"},
+        {"rich",
+         {a, {QStringLiteral("B"), QStringLiteral("雨伞"), 50, 0}},
+         "输入的数量有错，只能为数字哦，并且要大于0"},
+        {"rich",
+         {a, {QStringLiteral("B"), QStringLiteral("雨伞"), 50, -1}},
+         "输入的数量有错，只能为数字哦，并且要大于0"},
         {" ", {a}, "还没有输入要兑换的会员卡号哦"},
         {"poor", basket(), "该用户的可用积分小于要兑换商品所需的积分数量哦，无法完成兑换"},
         {"9999", {a}, "该用户的可用积分小于要兑换商品所需的积分数量哦，无法完成兑换"},
@@ -148,7 +153,8 @@ TEST_P(RedemptionPostingTest, LevelFollowsThePointsLeftWhenAsked) {
     // Points still above the threshold keep the level.
     addMember(QStringLiteral("keeps"), 0, 200, {{"memdeji", "银卡会员"}});
     parameters.rejifen = true;
-    ASSERT_TRUE(redeem(QStringLiteral("keeps"), {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 1}}).done);
+    ASSERT_TRUE(
+        redeem(QStringLiteral("keeps"), {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 1}}).done);
     EXPECT_EQ(member(QStringLiteral("keeps")).text("memdeji"), QStringLiteral("银卡会员"));
     EXPECT_EQ(member(QStringLiteral("keeps")).text("dem"), QString());
 }

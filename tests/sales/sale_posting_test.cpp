@@ -189,7 +189,8 @@ TEST_P(SalePostingTest, MoneyIsStoredInWholeCents) {
     // Half a cent rounds away from zero before it is stored.
     addMember(QStringLiteral("1002"), 0, 0);
     ASSERT_TRUE(sell(QStringLiteral("1002"), 10.005).done);
-    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT dopay FROM dindang WHERE cardnum = '1002'")).toDouble(), 10.01);
+    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT dopay FROM dindang WHERE cardnum = '1002'")).toDouble(),
+              10.01);
     EXPECT_EQ(member(QStringLiteral("1002")).num("paycount"), 10.01);
 }
 
@@ -230,8 +231,9 @@ TEST_P(SalePostingTest, ReferrerEarnsOnePointPerStep) {
             EXPECT_EQ(credit[0].num("oldnum"), 5);
             EXPECT_EQ(credit[0].num("chgnum"), c.credited - 5);
             EXPECT_EQ(credit[0].num("endnum"), c.credited);
-            EXPECT_EQ(credit[0].text("dem"), QStringLiteral("下线会员:%1 消费实付%2元，获得积分%3")
-                                                 .arg(buyer, plainNumber(c.paid), plainNumber(c.credited - 5)));
+            EXPECT_EQ(credit[0].text("dem"),
+                      QStringLiteral("下线会员:%1 消费实付%2元，获得积分%3")
+                          .arg(buyer, plainNumber(c.paid), plainNumber(c.credited - 5)));
             EXPECT_EQ(credit[0].integer("type"), 1);
         }
         ++n;

@@ -24,13 +24,15 @@ namespace vd::test {
 //     stock + redeemed is the total.
 inline void expectConsistentShop(Database& dm) {
     for (const char* table : {"dindang", "inpay", "getliping"})
-        EXPECT_EQ(dm.scalar(QStringLiteral("SELECT count(*) - count(DISTINCT lsh) FROM %1").arg(table)).toInt(), 0)
+        EXPECT_EQ(
+            dm.scalar(QStringLiteral("SELECT count(*) - count(DISTINCT lsh) FROM %1").arg(table)).toInt(), 0)
             << table;
-    EXPECT_EQ(dm.scalar(QStringLiteral("SELECT count(*) FROM dindang d WHERE NOT EXISTS "
-                                       "(SELECT 1 FROM buydemo b WHERE b.lsh = d.lsh) OR NOT EXISTS "
-                                       "(SELECT 1 FROM mingxi m WHERE m.lsh = d.lsh AND m.cardnum = d.cardnum)"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        dm.scalar(QStringLiteral("SELECT count(*) FROM dindang d WHERE NOT EXISTS "
+                                 "(SELECT 1 FROM buydemo b WHERE b.lsh = d.lsh) OR NOT EXISTS "
+                                 "(SELECT 1 FROM mingxi m WHERE m.lsh = d.lsh AND m.cardnum = d.cardnum)"))
+            .toInt(),
+        0);
     EXPECT_EQ(dm.scalar(QStringLiteral("SELECT count(*) FROM getliping g WHERE NOT EXISTS "
                                        "(SELECT 1 FROM getlpminxi l WHERE l.lsh = g.lsh) OR NOT EXISTS "
                                        "(SELECT 1 FROM mingxi m WHERE m.lsh = g.lsh)"))
@@ -43,11 +45,14 @@ inline void expectConsistentShop(Database& dm) {
             byCard.insert(row.text("cardnum"), row.num("total"));
         return byCard;
     };
-    const auto recharged = sums(QStringLiteral("SELECT cardnum, sum(pay + pay2) AS total FROM inpay GROUP BY cardnum"));
+    const auto recharged =
+        sums(QStringLiteral("SELECT cardnum, sum(pay + pay2) AS total FROM inpay GROUP BY cardnum"));
     const auto cardPaid = sums(QStringLiteral("SELECT cardnum, sum(dopay) AS total FROM dindang "
                                               "WHERE paywhat = '卡内余额支付' GROUP BY cardnum"));
-    const auto spent = sums(QStringLiteral("SELECT cardnum, sum(dopay) AS total FROM dindang GROUP BY cardnum"));
-    const auto points = sums(QStringLiteral("SELECT cardnum, sum(chgnum) AS total FROM mingxi GROUP BY cardnum"));
+    const auto spent =
+        sums(QStringLiteral("SELECT cardnum, sum(dopay) AS total FROM dindang GROUP BY cardnum"));
+    const auto points =
+        sums(QStringLiteral("SELECT cardnum, sum(chgnum) AS total FROM mingxi GROUP BY cardnum"));
 
     QHash<QString, double> chainEnd;
     for (const Row& row : dm.select(QStringLiteral("SELECT * FROM mingxi ORDER BY id"))) {
