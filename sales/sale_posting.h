@@ -55,9 +55,9 @@ double salePoints(double paid, double ratio);
 // (`buydemo`), adds the points and the amount to the member and debits the
 // balance when paid from the card, writes the points-history row, and credits
 // the referrer (`tuiper`) one point per `addnum` yuan paid, with a history row
-// of its own. Every row it writes or changes is found again by the order's
-// serial number (the referrer's history row carries it too), which is what an
-// undo of the order reverses.
+// of its own. Every row it writes carries the order's serial number (the
+// referrer's history row too) and what it changed, so that an undo of the
+// order can find and reverse all of it.
 //
 // Refusals, in this order: a negative amount "实付金额不能小于0"; no card "您还
 // 没有输入正确的会员卡号" (also when the member has gone since the lookup); a
