@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "sales/demo_data.h"
 #include "util/clock.h"
+#include "util/prompter.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@ bool isCliTask(int argc, char** argv) {
     return false;
 }
 
-int runCliTask(const QStringList& arguments) {
+int runCliTask(const QStringList& arguments, Prompter& prompter) {
     const bool scale = arguments.contains(QStringLiteral("--scale"));
     try {
         Database dm(DbConfig::fromProgramFolder());
@@ -26,7 +27,7 @@ int runCliTask(const QStringList& arguments) {
                                        summary.text()));
         return 0;
     } catch (const DbError& error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+        prompter.error(error.text());
         return 1;
     }
 }

@@ -1,7 +1,7 @@
 #include "first_run_dialog.h"
 
-#include "data/db_error.h"
 #include "sign_in.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -68,16 +68,8 @@ void FirstRunDialog::save() {
         pass2_->setFocus();
         return;
     }
-    try {
-        createFirstAdministrator(dm_, name, pass1_->text());
-    } catch (const DbError& e) {
-        prompter_.error(e.text());
-        return;
-    } catch (const std::exception& e) {
-        prompter_.error(QString::fromUtf8(e.what()));
-        return;
-    }
-    accept();
+    if (runAction(prompter_, [&] { createFirstAdministrator(dm_, name, pass1_->text()); }))
+        accept();
 }
 
 } // namespace vd

@@ -30,7 +30,7 @@ void applyLook(QApplication& app) {
             break;
         }
     }
-    QFile sheet(programPath(QStringLiteral("style/amethyst.qss")));
+    QFile sheet(installedPath(QStringLiteral("style/amethyst.qss")));
     if (sheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 }

@@ -5,7 +5,7 @@ class QApplication;
 namespace vd {
 
 // The program's look: Chinese for Qt's own dialogs, a CJK font, and the purple
-// "Amethyst Kamri" style sheet from assets when it is there.
+// "Amethyst Kamri" style sheet of the installation when it is there.
 void applyLook(QApplication& app);
 
 } // namespace vd

@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cstring>
+#include <libintl.h>
+#include <memory>
 #include <mutex>
 
 extern "C" {
@@ -12,7 +14,9 @@ namespace vd {
 namespace {
 
 // The lunar library names months, days and festivals through gettext; make sure
-// it speaks Chinese whatever the process locale is.
+// it speaks Chinese whatever the process locale is, and in UTF-8: without a
+// locale (LANG unset, as on a minimal system) gettext would otherwise convert
+// the names to ASCII and every character would come out as "?".
 void useChineseNames() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -20,8 +24,19 @@ void useChineseNames() {
         const char* messages = std::setlocale(LC_MESSAGES, nullptr);
         if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
             std::setlocale(LC_MESSAGES, "C.UTF-8");
+        bind_textdomain_codeset("lunar-date", "UTF-8");
     });
 }
+
+// A LunarDate is a GObject: lunar_date_free() releases only the dates it holds,
+// the object itself goes with its reference.
+struct LunarDateRelease {
+    void operator()(LunarDate* date) const {
+        lunar_date_free(date);
+        g_object_unref(date);
+    }
+};
+using LunarDatePtr = std::unique_ptr<LunarDate, LunarDateRelease>;
 
 QString take(gchar* text) {
     const QString out = text ? QString::fromUtf8(text) : QString();
@@ -44,22 +59,20 @@ LunarDay lunarDay(const QDate& date) {
     LunarDay out;
     if (!date.isValid())
         return out;
-    LunarDate* lunar = lunar_date_new();
+    const LunarDatePtr lunar(lunar_date_new());
     GError* error = nullptr;
-    lunar_date_set_solar_date(lunar, static_cast<GDateYear>(date.year()),
+    lunar_date_set_solar_date(lunar.get(), static_cast<GDateYear>(date.year()),
                               static_cast<GDateMonth>(date.month()), static_cast<GDateDay>(date.day()), 0,
                               &error);
     if (error) {
         g_error_free(error);
-        lunar_date_free(lunar);
         return out;
     }
     out.valid = true;
-    out.year = take(lunar_date_strftime(lunar, "%(Y60)%(shengxiao)年"));
-    out.month = take(lunar_date_strftime(lunar, "%(YUE)月"));
-    out.day = take(lunar_date_strftime(lunar, "%(RI)"));
-    out.festival = take(lunar_date_get_holiday(lunar, " "));
-    lunar_date_free(lunar);
+    out.year = take(lunar_date_strftime(lunar.get(), "%(Y60)%(shengxiao)年"));
+    out.month = take(lunar_date_strftime(lunar.get(), "%(YUE)月"));
+    out.day = take(lunar_date_strftime(lunar.get(), "%(RI)"));
+    out.festival = take(lunar_date_get_holiday(lunar.get(), " "));
     return out;
 }
 

@@ -9,8 +9,9 @@
 #include "module_host.h"
 #include "remindpad_loader.h"
 #include "side_bar.h"
+#include "ui/action_guard.h"
+#include "ui/mail_link.h"
 #include "util/clock.h"
-#include "util/desktop.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
 
@@ -18,8 +19,10 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
@@ -30,6 +33,9 @@
 #include <QUrl>
 
 namespace vd {
+namespace {
+Q_LOGGING_CATEGORY(lcPages, "vipdesk.pages")
+} // namespace
 
 MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
@@ -78,10 +84,14 @@ void MainWindow::showPage(Page page) {
 }
 
 void MainWindow::showFile(QTextBrowser* browser, const QString& relative) {
-    const QString path = programPath(relative);
+    showPath(browser, installedPath(relative));
+}
+
+void MainWindow::showPath(QTextBrowser* browser, const QString& path) {
     if (!QFile::exists(path)) {
+        qCWarning(lcPages) << "page file missing:" << path;
         browser->setHtml(
-            QStringLiteral("<p style='color:#888'>页面文件不存在：%1</p>").arg(relative.toHtmlEscaped()));
+            QStringLiteral("<p style='color:#888'>页面文件不存在：%1</p>").arg(path.toHtmlEscaped()));
         return;
     }
     browser->setSource(QUrl::fromLocalFile(path));
@@ -89,13 +99,17 @@ void MainWindow::showFile(QTextBrowser* browser, const QString& relative) {
 }
 
 void MainWindow::loadleft() {
-    QFile source(programPath(QStringLiteral("menu/myleft.html")));
+    // The member menu is built from the shop's copy of the menu page, beside
+    // the style sheet it links to.
+    QFile source(shopCopy(QStringLiteral("menu/myleft.html")));
+    shopCopy(QStringLiteral("menu/menu.css"));
     if (!source.open(QIODevice::ReadOnly)) {
         services_.prompter->error(
             QStringLiteral("无法打开文件 %1：%2").arg(source.fileName(), source.errorString()));
         return;
     }
     const QString page = buildMemberMenu(QString::fromUtf8(source.readAll()), session_.mypub);
+    QDir().mkpath(programPath(QStringLiteral("menu")));
     QSaveFile out(programPath(QStringLiteral("menu/left.htm")));
     if (!out.open(QIODevice::WriteOnly) || out.write("\xEF\xBB\xBF") < 0 || out.write(page.toUtf8()) < 0 ||
         !out.commit()) {
@@ -103,11 +117,12 @@ void MainWindow::loadleft() {
             QStringLiteral("无法写入文件 %1：%2").arg(out.fileName(), out.errorString()));
         return;
     }
-    showFile(lwb_, QStringLiteral("menu/left.htm"));
+    showPath(lwb_, out.fileName());
 }
 
 void MainWindow::loadright() {
-    showFile(nb_, QStringLiteral("menu/myright.html"));
+    shopCopy(QStringLiteral("menu/menu.css"));
+    showPath(nb_, shopCopy(QStringLiteral("menu/myright.html")));
 }
 
 ScreenContext MainWindow::context(int whatdo, int pageIndex, bool modal) const {
@@ -164,12 +179,9 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
 
 void MainWindow::openModal(ScreenId id, const QString& title, int whatdo) {
     QWidget* screen = nullptr;
-    try {
-        screen = services_.screens->make(id, title, this, context(whatdo, 0, true));
-    } catch (const std::exception& e) {
-        services_.prompter->error(QString::fromUtf8(e.what()));
+    if (!runAction(*services_.prompter,
+                   [&] { screen = services_.screens->make(id, title, this, context(whatdo, 0, true)); }))
         return;
-    }
     auto* dialog = qobject_cast<QDialog*>(screen);
     if (!dialog) {
         delete screen;
@@ -194,7 +206,7 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::showHelp() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(programPath(QStringLiteral("help/index.html"))));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(installedPath(QStringLiteral("help/index.html"))));
 }
 
 void MainWindow::openExternal(const QString& what) {
@@ -208,8 +220,8 @@ void MainWindow::openExternal(const QString& what) {
         return;
     }
     if (what == QLatin1String("feedback")) {
-        contactus(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
-                  QStringLiteral("请在此留下你宝贵的意见："));
+        openMailMessage(install.feedbackmail, QStringLiteral("关于对Kelvora会员管理系统的一些意见"),
+                        QStringLiteral("请在此留下你宝贵的意见："));
         return;
     }
     const QString address = what == QLatin1String("site") ? install.website : install.forum;
@@ -225,8 +237,10 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The backup never keeps the window open, whatever happens to it.
     if (services_.dm)
-        runExitBackup(*services_.dm, *services_.prompter, *services_.clock);
+        runAction(*services_.prompter,
+                  [this] { runExitBackup(*services_.dm, *services_.prompter, *services_.clock); });
     event->accept();
 }
 

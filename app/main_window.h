@@ -76,13 +76,17 @@ private:
     void buildMenu();
     void buildSideBars();
     void buildStatusBar();
+    // A page that ships with the program, by its path in the installation.
     void showFile(QTextBrowser* browser, const QString& relative);
+    void showPath(QTextBrowser* browser, const QString& path);
     ScreenContext context(int whatdo = 0, int pageIndex = 0, bool modal = false) const;
     void showReminderEditor();
     void showCalendar();
     void showAbout();
     void showHelp();
     void openExternal(const QString& url);
+    // Shows the vendor items whose addresses the installation sets.
+    void showVendorItems();
 
     AppServices services_;
     Session session_;
@@ -102,6 +106,10 @@ private:
     SideBar* mb2_ = nullptr;
     QAction* backupAction_ = nullptr;
     QAction* fieldsAction_ = nullptr;
+    // Items that open a vendor address; offered only when it is set.
+    QAction* siteAction_ = nullptr;
+    QAction* forumAction_ = nullptr;
+    QAction* feedbackAction_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
     QTimer* Timer1_ = nullptr;

@@ -179,17 +179,31 @@ void MainWindow::buildMenu() {
     QMenu* user = bar->addMenu(QStringLiteral("用户中心"));
     user->addAction(QStringLiteral("查看今日提醒"), this,
                     [this] { openModal(ScreenId::TodayReminders, QStringLiteral("今日提醒")); });
-    user->addAction(QStringLiteral("访问开发商网站"), this, [this] { openExternal(QStringLiteral("site")); });
+    siteAction_ = user->addAction(QStringLiteral("访问开发商网站"), this,
+                                  [this] { openExternal(QStringLiteral("site")); });
     user->addAction(QStringLiteral("使用帮助"), this, [this] { showHelp(); });
     user->addAction(QStringLiteral("关于软件"), this, [this] { showAbout(); });
-    user->addAction(QStringLiteral("访问用户论坛"), this, [this] { openExternal(QStringLiteral("forum")); });
+    forumAction_ = user->addAction(QStringLiteral("访问用户论坛"), this,
+                                   [this] { openExternal(QStringLiteral("forum")); });
 
     QMenu* appendix = bar->addMenu(QStringLiteral("附录"));
     appendix->addAction(QStringLiteral("万年历"), this, [this] { showCalendar(); });
     appendix->addAction(QStringLiteral("计算器"), this,
                         [this] { openExternal(QStringLiteral("calculator")); });
-    appendix->addAction(QStringLiteral("意见反馈"), this,
-                        [this] { openExternal(QStringLiteral("feedback")); });
+    feedbackAction_ = appendix->addAction(QStringLiteral("意见反馈"), this,
+                                          [this] { openExternal(QStringLiteral("feedback")); });
+
+    // The installation may change its vendor addresses while the program runs.
+    connect(user, &QMenu::aboutToShow, this, &MainWindow::showVendorItems);
+    connect(appendix, &QMenu::aboutToShow, this, &MainWindow::showVendorItems);
+    showVendorItems();
+}
+
+void MainWindow::showVendorItems() {
+    const auto install = settings::InstallationSettings::read();
+    siteAction_->setVisible(!install.website.isEmpty());
+    forumAction_->setVisible(!install.forum.isEmpty());
+    feedbackAction_->setVisible(!install.feedbackmail.isEmpty());
 }
 
 void MainWindow::buildSideBars() {

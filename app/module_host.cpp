@@ -1,6 +1,7 @@
 #include "module_host.h"
 
 #include "embed_panel.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 
 #include <QEvent>
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 
 namespace vd {
 
@@ -23,12 +23,9 @@ ModuleHost::ModuleHost(QTabWidget* pcsub, Prompter& prompter, QObject* parent)
 }
 
 QWidget* ModuleHost::build(const Maker& make, QWidget* parent) {
-    try {
-        return make(parent);
-    } catch (const std::exception& e) {
-        prompter_.error(QString::fromUtf8(e.what()));
-    }
-    return nullptr;
+    QWidget* screen = nullptr;
+    runAction(prompter_, [&] { screen = make(parent); });
+    return screen;
 }
 
 QWidget* ModuleHost::CreateTabSheet(const Maker& make, const QString& CName, const QString& EName) {
@@ -78,9 +75,15 @@ void ModuleHost::pcsubClose(int index) {
     if (!prompter_.confirm(QStringLiteral("关闭确认"), QStringLiteral("确定要关闭本模块吗?")))
         return;
     QWidget* tab = pcsub_->widget(index);
+    QWidget* current = pcsub_->currentWidget();
     pcsub_->removeTab(index);
     delete tab;
-    pcsub_->setCurrentIndex(std::min(index, pcsub_->count() - 1));
+    // Closing the current tab selects the next one (the last when it was the
+    // last); closing another tab leaves the current one where the operator is.
+    if (tab == current)
+        pcsub_->setCurrentIndex(std::min(index, pcsub_->count() - 1));
+    else
+        pcsub_->setCurrentWidget(current);
 }
 
 void ModuleHost::closeAllButFirst() {

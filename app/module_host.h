@@ -25,7 +25,8 @@ public:
     QWidget* CreateTabSheet(const Maker& make, const QString& CName, const QString& EName);
     // Frees the tab holding `form`.
     void CloseTabSheet(QWidget* form);
-    // The close button of a tab: the welcome tab never closes, others after a Yes.
+    // The close button of a tab: the welcome tab never closes, others after a
+    // Yes. The current tab stays current unless it is the one closed.
     void pcsubClose(int index);
     // Closes every tab but the welcome tab and selects it.
     void closeAllButFirst();

@@ -9,7 +9,7 @@ namespace vd {
 
 void runRemindpad(Prompter& prompter) {
     const QString failed = QStringLiteral("无法加载remindpad.dll");
-    QLibrary library(programPath(QStringLiteral("libremindpad")));
+    QLibrary library(installedLibrary(QStringLiteral("libremindpad.so")));
     if (!library.load()) {
         prompter.message(QStringLiteral("错误"), failed, Prompter::Icon::Critical);
         return;

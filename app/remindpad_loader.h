@@ -4,7 +4,7 @@ namespace vd {
 
 class Prompter;
 
-// Loads the reminder library from the program folder, calls its msgshow (the
+// Loads the reminder library from the installation, calls its msgshow (the
 // reminder editor, modal) and unloads it again.
 void runRemindpad(Prompter& prompter);
 

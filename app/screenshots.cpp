@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "side_bar.h"
 #include "sign_in_window.h"
+#include "unattended.h"
 #include "util/clock.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ public:
     explicit Shooter(const QString& folder) : dir_(folder) { dir_.mkpath(QStringLiteral(".")); }
 
     void shoot(QWidget* w, const QString& name) {
+        ModalWindowGuard::allow(w); // shown here on purpose, and closed by the run
         w->show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();

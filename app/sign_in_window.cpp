@@ -1,7 +1,7 @@
 #include "sign_in_window.h"
 
-#include "data/db_error.h"
 #include "sign_in.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 
 #include <QCheckBox>
@@ -92,7 +92,8 @@ SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
     grid->addLayout(buttons, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
-    connect(ufe1_, &QComboBox::currentTextChanged, this, &SignInWindow::userChanged);
+    connect(ufe1_, &QComboBox::currentTextChanged, this,
+            [this](const QString& user) { runAction(prompter_, [&] { userChanged(user); }); });
     connect(ufe2_, &QLineEdit::textEdited, this, [this] { placeholder_ = false; });
     connect(image7, &QPushButton::clicked, this, &SignInWindow::Image7Click);
     connect(image8, &QPushButton::clicked, this, &QDialog::reject);
@@ -116,15 +117,12 @@ void SignInWindow::userChanged(const QString& user) {
 
 void SignInWindow::Image7Click() {
     SignIn::Outcome outcome;
-    try {
-        SignIn signIn(dm_);
-        const bool usePlaceholder = placeholder_ && ufe2_->text() == kPlaceholder;
-        outcome = signIn.attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(),
-                                 usePlaceholder, rz_->isChecked());
-    } catch (const DbError& e) {
-        prompter_.error(e.text());
+    const bool usePlaceholder = placeholder_ && ufe2_->text() == kPlaceholder;
+    if (!runAction(prompter_, [&] {
+            outcome = SignIn(dm_).attempt(ufe1_->currentText(), usePlaceholder ? QString() : ufe2_->text(),
+                                          usePlaceholder, rz_->isChecked());
+        }))
         return;
-    }
     if (!outcome.ok) {
         prompter_.info(outcome.message);
         if (outcome.focus == SignIn::Focus::User)

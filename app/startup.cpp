@@ -6,18 +6,20 @@
 #include "first_run_dialog.h"
 #include "look.h"
 #include "main_window.h"
+#include "screen_catalog.h"
 #include "screenshots.h"
 #include "sign_in.h"
 #include "sign_in_window.h"
-#include "screen_catalog.h"
+#include "ui/qt_prompter.h"
 #include "ui/screen_registry.h"
+#include "unattended.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
-#include "util/qt_prompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <memory>
+#include <optional>
 
 namespace vd {
 
@@ -25,32 +27,43 @@ int runApplication(int argc, char** argv) {
     if (isCliTask(argc, argv)) {
         QCoreApplication app(argc, argv);
         setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
-        return runCliTask(QCoreApplication::arguments());
+        UnattendedPrompter prompter;
+        return finishUnattended(prompter, runCliTask(QCoreApplication::arguments(), prompter));
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vipdesk"));
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QApplication::arguments();
     setProgramFolder(resolveProgramFolder(args));
     QDir(getpath()).mkpath(QStringLiteral("syslib"));
     applyLook(app);
 
-    QtPrompter prompter;
+    // The screenshot run has nobody at the screen: nothing it shows may wait.
+    const int shots = args.indexOf(QStringLiteral("--screenshots"));
+    const bool unattended = shots > 0 && shots + 1 < args.size();
+    QtPrompter interactive;
+    UnattendedPrompter headless;
+    std::optional<ModalWindowGuard> guard;
+    if (unattended)
+        guard.emplace(headless);
+    Prompter& prompter = unattended ? static_cast<Prompter&>(headless) : interactive;
+    const auto finish = [&](int code) { return unattended ? finishUnattended(headless, code) : code; };
+
     SystemClock clock;
     std::unique_ptr<Database> dm;
     try {
         dm = std::make_unique<Database>(DbConfig::fromProgramFolder());
     } catch (const DbError& e) {
         prompter.error(QStringLiteral("无法打开数据库：%1").arg(e.text()));
-        return 1;
+        return finish(1);
     }
     ScreenRegistry screens;
     registerScreens(screens);
     const AppServices services{dm.get(), &prompter, &clock, &screens};
 
-    const int shots = args.indexOf(QStringLiteral("--screenshots"));
-    if (shots > 0 && shots + 1 < args.size())
-        return takeScreenshots(services, args.at(shots + 1));
+    if (unattended)
+        return finish(takeScreenshots(services, args.at(shots + 1)));
 
     try {
         if (needsFirstAdministrator(*dm)) {

@@ -6,6 +6,7 @@
 #include "data/data_module.h"
 #include "data/paged_list.h"
 #include "data/serial_numbers.h"
+#include "members/picker_search.h"
 #include "util/clock.h"
 
 #include <QCoreApplication>
@@ -231,6 +232,58 @@ void YearRecharges_raw(benchmark::State& state) {
     sums_raw(state, kYearRecharges);
 }
 
+// --- the picker's initials search over the sale orders --------------------------
+// One, two and three initials of the most common surname initial ("z": one
+// sale in six), as typed letter by letter.
+
+void initials_tdm(benchmark::State& state, const char* typed) {
+    Shop& shop = Shop::get();
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const std::vector<PickerRow> found =
+            searchInitials(shop.dm, PickFromOrders, QString::fromLatin1(typed));
+        lines = found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["lines"] = double(lines);
+}
+
+void initials_raw(benchmark::State& state, const char* typed) {
+    Shop& shop = Shop::get();
+    const InitialsQuery query = initialsQuery(PickFromOrders, QString::fromLatin1(typed));
+    const std::string sql = query.sql.toStdString();
+    for (auto _ : state) {
+        sqlite3_stmt* s = shop.raw.statement(sql);
+        for (int i = 0; i < query.params.size(); ++i) {
+            const QVariant& value = query.params.at(i);
+            if (value.typeId() == QMetaType::Int)
+                sqlite3_bind_int(s, i + 1, value.toInt());
+            else
+                bindText(s, i + 1, value.toString());
+        }
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+    }
+}
+
+void InitialsOne_tdm(benchmark::State& state) {
+    initials_tdm(state, "z");
+}
+void InitialsOne_raw(benchmark::State& state) {
+    initials_raw(state, "z");
+}
+void InitialsTwo_tdm(benchmark::State& state) {
+    initials_tdm(state, "zw");
+}
+void InitialsTwo_raw(benchmark::State& state) {
+    initials_raw(state, "zw");
+}
+void InitialsThree_tdm(benchmark::State& state) {
+    initials_tdm(state, "zwj");
+}
+void InitialsThree_raw(benchmark::State& state) {
+    initials_raw(state, "zwj");
+}
+
 BENCHMARK(CardLookup_tdm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CardLookup_raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(NextSerial_tdm)->Unit(benchmark::kMicrosecond);
@@ -247,6 +300,12 @@ BENCHMARK(YearSales_tdm)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSales_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearRecharges_tdm)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearRecharges_raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(InitialsOne_tdm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InitialsOne_raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InitialsTwo_tdm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InitialsTwo_raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InitialsThree_tdm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InitialsThree_raw)->Unit(benchmark::kMicrosecond);
 
 // The console report, then each benchmark's time against its raw sqlite3 twin.
 class RatioReporter : public benchmark::ConsoleReporter {

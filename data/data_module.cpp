@@ -44,11 +44,20 @@ bool isBusy(const QSqlError& error) {
            error.databaseText().contains(QLatin1String("database table is locked"));
 }
 
+// The first line of a driver's message. PostgreSQL goes on with lines that
+// quote the statement ("LINE 1: ...") and the values of the offending row
+// ("DETAIL:  Key (cardnum)=(...) already exists."); bound values must reach
+// neither the operator nor the log, and the statement is logged on its own.
+QString primaryMessage(const QString& message) {
+    return message.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
 DbError failure(const QSqlError& error, const QString& sql) {
-    QString text = error.databaseText().trimmed();
+    const QString databaseText = primaryMessage(error.databaseText());
+    QString text = databaseText;
     if (text.isEmpty())
-        text = error.text().trimmed();
-    QString detail = QStringLiteral("%1; %2").arg(error.driverText(), error.databaseText());
+        text = primaryMessage(error.text());
+    QString detail = QStringLiteral("%1; %2").arg(error.driverText(), databaseText);
     if (!error.nativeErrorCode().isEmpty())
         detail += QStringLiteral(" [%1]").arg(error.nativeErrorCode());
     if (!sql.isEmpty())

@@ -66,6 +66,38 @@ QString serialIndexName(const char* table) {
     return QStringLiteral("ix_%1_serial").arg(QString::fromLatin1(table));
 }
 
+// Indexes added by later versions, on expressions as the queries write them,
+// so that each backend matches a query to its index. `version` is the step that
+// creates the index.
+struct ExpressionIndex {
+    int version;
+    const char* name;
+    const char* table;
+    const char* expressions;
+};
+
+// The picker's initials search compares lower-case initials: the first one,
+// the first two (each keeping its rows in id order, so the newest lines of a
+// common prefix are read straight off the index) and all of them (ranges for
+// longer prefixes).
+const std::vector<ExpressionIndex>& laterIndexes() {
+    static const std::vector<ExpressionIndex> indexes = {
+        {3, "ix_member_initial1", "member", "lower(substr(py, 1, 1)), id"},
+        {3, "ix_member_initial2", "member", "lower(substr(py, 1, 2)), id"},
+        {3, "ix_member_initials", "member", "lower(py), id"},
+        {3, "ix_dindang_initial1", "dindang", "lower(substr(py, 1, 1)), id"},
+        {3, "ix_dindang_initial2", "dindang", "lower(substr(py, 1, 2)), id"},
+        {3, "ix_dindang_initials", "dindang", "lower(py), id"},
+    };
+    return indexes;
+}
+
+QString createIndexSql(const SqlDialect& dialect, const ExpressionIndex& index) {
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(dialect.quote(QString::fromLatin1(index.name)), dialect.quote(QString::fromLatin1(index.table)),
+             QString::fromLatin1(index.expressions));
+}
+
 const std::vector<Index>& picIndexes() {
     static const std::vector<Index> indexes = {{"mempic", "cardnum"}, {"spic", "sid"}};
     return indexes;
@@ -144,11 +176,30 @@ const std::vector<Index>& indexesOf(Db db) {
     return db == Db::Main ? mainIndexes() : picIndexes();
 }
 
+// The indexes as version 1 made them.
+void createFirstIndexes(Database& dm, Db db) {
+    const SqlDialect& d = dm.dialect();
+    for (const Index& index : indexesOf(db))
+        dm.exec(createIndexSql(d, index), {}, db);
+    if (db == Db::Main)
+        for (const char* table : kSerialTables)
+            dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
+                        .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)),
+                             d.serialDay(), d.serialCounter()),
+                    {}, db);
+}
+
+void createLaterIndexes(Database& dm, int version) {
+    for (const ExpressionIndex& index : laterIndexes())
+        if (index.version == version)
+            dm.exec(createIndexSql(dm.dialect(), index));
+}
+
 void createTables(Database& dm, Db db) {
     for (const Table& table : standardTables())
         if (table.db == db)
             dm.exec(createTableSql(dm.dialect(), table), {}, db);
-    createIndexes(dm, db);
+    createFirstIndexes(dm, db);
 }
 
 void mainVersion1(Database& dm) {
@@ -167,6 +218,10 @@ void mainVersion2(Database& dm) {
     dm.exec(QStringLiteral("ALTER TABLE admin ADD COLUMN token %1").arg(dm.dialect().columnType(K::Text)));
 }
 
+void mainVersion3(Database& dm) {
+    createLaterIndexes(dm, 3);
+}
+
 void picVersion1(Database& dm) {
     createTables(dm, Db::Pic);
 }
@@ -175,7 +230,7 @@ using Step = std::function<void(Database&)>;
 
 // steps[i] brings the database from version i to i + 1.
 const std::vector<Step>& steps(Db db) {
-    static const std::vector<Step> main = {mainVersion1, mainVersion2};
+    static const std::vector<Step> main = {mainVersion1, mainVersion2, mainVersion3};
     static const std::vector<Step> pic = {picVersion1};
     return db == Db::Main ? main : pic;
 }
@@ -323,21 +378,19 @@ void dropIndexes(Database& dm, Db db) {
     const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
         dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(indexName(index))), {}, db);
-    if (db == Db::Main)
-        for (const char* table : kSerialTables)
-            dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
+    if (db != Db::Main)
+        return;
+    for (const char* table : kSerialTables)
+        dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(serialIndexName(table))), {}, db);
+    for (const ExpressionIndex& index : laterIndexes())
+        dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(QString::fromLatin1(index.name))), {}, db);
 }
 
 void createIndexes(Database& dm, Db db) {
-    const SqlDialect& d = dm.dialect();
-    for (const Index& index : indexesOf(db))
-        dm.exec(createIndexSql(d, index), {}, db);
+    createFirstIndexes(dm, db);
     if (db == Db::Main)
-        for (const char* table : kSerialTables)
-            dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
-                        .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)),
-                             d.serialDay(), d.serialCounter()),
-                    {}, db);
+        for (const ExpressionIndex& index : laterIndexes())
+            dm.exec(createIndexSql(dm.dialect(), index), {}, db);
 }
 
 int version(Database& dm, Db db) {

@@ -15,6 +15,8 @@
 //      created at the first start).
 //   2  `admin.token`: the hash of a remembered-sign-in token (empty when the
 //      user has none). Our addition; nothing else reads it.
+//   3  indexes of the lower-case pinyin initials of `member` and `dindang`
+//      (the first, the first two, all), for the member picker's search.
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -23,7 +25,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 2;
+inline constexpr int kMainVersion = 3;
 inline constexpr int kPicVersion = 1;
 
 struct Column {
@@ -44,9 +46,9 @@ QStringList pictureTables();
 // CREATE TABLE for one table on this backend.
 QString createTableSql(const SqlDialect& dialect, const Table& table);
 
-// Drops and re-creates the indexes of a database: a bulk load (demo data, a
-// restore) inserts faster without them and builds each index once at the end.
-// Call inside the bulk load's transaction.
+// Drops and re-creates the indexes of a database at the current version: a bulk
+// load (demo data, a restore) inserts faster without them and builds each
+// index once at the end. Call inside the bulk load's transaction.
 void dropIndexes(Database& dm, Db db);
 void createIndexes(Database& dm, Db db);
 

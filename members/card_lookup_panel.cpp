@@ -5,6 +5,7 @@
 #include "members/card_lookup.h"
 #include "members/member_picker.h"
 #include "members/member_summary_block.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -23,7 +24,8 @@ CardLookupPanel::CardLookupPanel(Database& dm, Prompter& prompter, QWidget* pare
     layout->addStretch();
 
     connect(entry_, &CardEntry::lookupRequested, this, &CardLookupPanel::sb1Click);
-    connect(entry_, &CardEntry::pickRequested, this, &CardLookupPanel::re1RightButtonClick);
+    connect(entry_, &CardEntry::pickRequested, this,
+            actionSlot(prompter_, this, &CardLookupPanel::re1RightButtonClick));
 }
 
 QString CardLookupPanel::cardText() const {
@@ -41,12 +43,8 @@ void CardLookupPanel::reset() {
 
 void CardLookupPanel::sb1Click() {
     CardLookup lookup;
-    try {
-        lookup = lookupCard(dm_, entry_->text());
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
+    if (!runAction(prompter_, [&] { lookup = lookupCard(dm_, entry_->text()); }))
         return;
-    }
     switch (lookup.status) {
     case CardLookup::Status::Blank:
         prompter_.warn(lookup.message);

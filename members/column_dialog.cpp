@@ -1,6 +1,6 @@
 #include "members/column_dialog.h"
 
-#include "data/db_error.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 
 #include <QGroupBox>
@@ -52,7 +52,7 @@ ColumnDialog::ColumnDialog(Database& dm, Prompter& prompter, ColumnDialogKind ki
         auto* b = new QPushButton(QString::fromUtf8(spec.caption), this);
         b->setObjectName(QLatin1String(spec.name));
         buttons->addWidget(b);
-        connect(b, &QPushButton::clicked, this, spec.clicked);
+        connect(b, &QPushButton::clicked, this, actionSlot(prompter_, this, spec.clicked));
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -60,16 +60,13 @@ ColumnDialog::ColumnDialog(Database& dm, Prompter& prompter, ColumnDialogKind ki
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(rc1_, &QListWidget::itemDoubleClicked, this, &ColumnDialog::rc1DblClick);
+    connect(rc1_, &QListWidget::itemDoubleClicked, this,
+            actionSlot(prompter_, this, &ColumnDialog::rc1DblClick));
 }
 
 bool ColumnDialog::readenfield() {
-    try {
-        choice_.readenfield(dm_);
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
+    if (!runAction(prompter_, [this] { choice_.readenfield(dm_); }))
         return false;
-    }
     rc1_->clear();
     rc1_->addItems(choice_.available());
     showChosen({}, -1);

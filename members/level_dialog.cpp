@@ -2,6 +2,8 @@
 
 #include "data/data_module.h"
 #include "members/numbered_grid.h"
+#include "ui/action_guard.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -20,15 +22,6 @@
 namespace vd {
 
 namespace {
-
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
-    return button;
-}
 
 QDoubleSpinBox* numberField(QWidget* parent, const QString& name, int decimals, double minimum,
                             double maximum) {
@@ -61,14 +54,18 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     setWindowTitle(QStringLiteral("会员等级设置"));
 
     auto* bar = new QToolBar(this);
-    connect(toolButton(bar, QStringLiteral("tb1"), QStringLiteral("新增等级")), &QToolButton::clicked, this,
-            &LevelDialog::tb1Click);
-    connect(toolButton(bar, QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息")),
-            &QToolButton::clicked, this, &LevelDialog::ToolButton2Click);
-    connect(toolButton(bar, QStringLiteral("ToolButton3"), QStringLiteral("修改选定行信息")),
-            &QToolButton::clicked, this, &LevelDialog::ToolButton3Click);
-    connect(toolButton(bar, QStringLiteral("ToolButton1"), QStringLiteral("删除选定行信息")),
-            &QToolButton::clicked, this, &LevelDialog::ToolButton1Click);
+    const auto addButton = [this, bar](const QString& name, const QString& caption,
+                                       void (LevelDialog::*slot)()) {
+        QToolButton* button = toolButton(name, caption, bar);
+        bar->addWidget(button);
+        connect(button, &QToolButton::clicked, this, actionSlot(prompter_, this, slot));
+    };
+    addButton(QStringLiteral("tb1"), QStringLiteral("新增等级"), &LevelDialog::tb1Click);
+    addButton(QStringLiteral("ToolButton2"), QStringLiteral("保存当前信息"), &LevelDialog::ToolButton2Click);
+    addButton(QStringLiteral("ToolButton3"), QStringLiteral("修改选定行信息"),
+              &LevelDialog::ToolButton3Click);
+    addButton(QStringLiteral("ToolButton1"), QStringLiteral("删除选定行信息"),
+              &LevelDialog::ToolButton1Click);
 
     auto* group = new QGroupBox(QStringLiteral("增加/修改会员等级"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -88,7 +85,7 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     form->addRow(QStringLiteral("折扣比例："),
                  withHint(re3, QStringLiteral("（折扣率0.9表示打9折，1表示不打折)")));
     form->addRow(QString(), sb1);
-    connect(sb1, &QPushButton::clicked, this, &LevelDialog::sb1Click);
+    connect(sb1, &QPushButton::clicked, this, actionSlot(prompter_, this, &LevelDialog::sb1Click));
 
     ag1 = numberedGrid(this, QStringLiteral("ag1"),
                        {QStringLiteral("序号"), QStringLiteral("等级名称"), QStringLiteral("所需积分"),
@@ -102,16 +99,6 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-template <typename Step> bool LevelDialog::guarded(Step step) {
-    try {
-        step();
-        return true;
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-        return false;
-    }
-}
-
 void LevelDialog::myini() {
     Edit1->setEnabled(true);
     showInput(editor_.myini());
@@ -119,7 +106,7 @@ void LevelDialog::myini() {
 }
 
 void LevelDialog::listall() {
-    guarded([this] { editor_.listall(); });
+    runAction(prompter_, [this] { editor_.listall(); });
     fillGrid();
 }
 
@@ -162,7 +149,7 @@ void LevelDialog::ToolButton3Click() {
 
 bool LevelDialog::save() {
     LevelOutcome outcome;
-    if (!guarded([&] { outcome = editor_.save(input()); }))
+    if (!runAction(prompter_, [&] { outcome = editor_.save(input()); }))
         return false;
     if (outcome.passed)
         fillGrid();
@@ -196,7 +183,7 @@ void LevelDialog::ToolButton1Click() {
     }
     if (!prompter_.confirm(QStringLiteral("信息确认"), LevelEditor::deleteQuestion()))
         return;
-    guarded([&] { editor_.remove(row); });
+    runAction(prompter_, [&] { editor_.remove(row); });
     fillGrid();
 }
 

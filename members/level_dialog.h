@@ -41,8 +41,6 @@ private:
     LevelInput input() const;
     void showInput(const LevelInput& input);
     void fillGrid();
-    // Runs a step that reads or writes the database; shows its failure.
-    template <typename Step> bool guarded(Step step);
 
     Prompter& prompter_;
     LevelEditor editor_;

@@ -36,13 +36,16 @@ QString getjibie(Database& dm, double points) {
 
 double getdiscount(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
-    return row ? row->num("n3", 1.0) : 1.0;
+    const double discount = row ? row->num("n3") : 0.0;
+    return discount > 0 ? discount : 1.0;
 }
 
 double getbili(Database& dm, const QString& level) {
     const auto row = levelByName(dm, level);
-    const double ratio = row ? row->num("n2", 1.0) : 1.0;
-    return ratio > 0 ? ratio : 1.0;
+    if (!row)
+        return 1.0;
+    const double ratio = row->num("n2");
+    return ratio > 0 ? ratio : 0.0;
 }
 
 } // namespace vd

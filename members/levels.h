@@ -31,13 +31,15 @@ QStringList levelNames(Database& dm);
 // needs more points or there is none.
 QString getjibie(Database& dm, double points);
 
-// The discount factor of a level (name trimmed); 1 when the level is unknown or
-// its factor is empty.
+// The discount factor of a level (name trimmed); 1 (no discount) when the
+// level is unknown or its factor is empty, 0 or negative, so that a damaged
+// level never sells for nothing.
 double getdiscount(Database& dm, const QString& level);
 
 // The consumption that earns one point at a level (name trimmed); 1 when the
-// level is unknown or its ratio is empty or not above 0, so that a sale never
-// divides by zero.
+// level is unknown. A ratio that is empty, 0 or negative gives 0: the sale
+// cannot divide by it and shows 0 points, so callers must test for 0 before
+// dividing.
 double getbili(Database& dm, const QString& level);
 
 } // namespace vd

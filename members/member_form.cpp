@@ -7,6 +7,7 @@
 #include "members/link_label.h"
 #include "members/member_photo.h"
 #include "members/member_store.h"
+#include "ui/action_guard.h"
 #include "util/clock.h"
 #include "util/prompter.h"
 #include "util/values.h"
@@ -38,7 +39,7 @@ void MemberFormDialog::reject() {
 }
 
 void MemberFormDialog::myiniform() {
-    try {
+    runAction(prompter_, [this] {
         sc1->setFrameShape(QFrame::NoFrame);
         extension->clearFields();
         setini();
@@ -47,9 +48,7 @@ void MemberFormDialog::myiniform() {
         rd1->setDate(clock_.today());
         rd2->setDate(clock_.today());
         readmemdenji();
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-    }
+    });
     if (whatdo_ == kViewMember)
         setWindowTitle(QStringLiteral("查看会员资料"));
     setViewOnly(whatdo_ == kViewMember || whatdo_ == kViewMemberOnly);
@@ -100,12 +99,8 @@ int MemberFormDialog::getaddfen() const {
 
 bool MemberFormDialog::readdate(const QString& cardnum) {
     std::optional<Row> found;
-    try {
-        found = MemberStore(dm_, clock_).find(trimmed(cardnum));
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
+    if (!runAction(prompter_, [&] { found = MemberStore(dm_, clock_).find(trimmed(cardnum)); }))
         return false;
-    }
     if (!found) {
         prompter_.warn(QStringLiteral("无法找到该会员信息"));
         return false;
@@ -152,13 +147,10 @@ bool MemberFormDialog::readdate(const QString& cardnum) {
 }
 
 void MemberFormDialog::readimgfordb(const QString& id) {
-    try {
-        const QByteArray bytes = MemberStore(dm_, clock_).photo(id);
-        if (!bytes.isEmpty() && !photoImage(bytes).isNull())
-            showPhoto(bytes);
-    } catch (const DbError&) {
-        // The box keeps what it showed.
-    }
+    // A photo that cannot be read leaves the box as it was.
+    const QByteArray bytes = MemberStore(dm_, clock_).photoIfReadable(id);
+    if (!bytes.isEmpty() && !photoImage(bytes).isNull())
+        showPhoto(bytes);
 }
 
 void MemberFormDialog::showPhoto(const QByteArray& jpeg) {
@@ -209,7 +201,7 @@ void MemberFormDialog::ToolButton2Click() {
             Edit2->setFocus();
         return;
     }
-    try {
+    runAction(prompter_, [&] {
         MemberStore store(dm_, clock_);
         const MemberValues values = memberValues(current, settings::InstallationSettings::passkey());
         if (whatdo_ == kAddMember) {
@@ -227,9 +219,7 @@ void MemberFormDialog::ToolButton2Click() {
         prompter_.info(QStringLiteral("修改完毕"));
         emit memberChanged(values.cardnum);
         accept();
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-    }
+    });
 }
 
 void MemberFormDialog::ToolButton3Click() {

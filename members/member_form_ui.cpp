@@ -6,6 +6,8 @@
 #include "members/extension_panel.h"
 #include "members/link_label.h"
 #include "members/member_rules.h"
+#include "ui/action_guard.h"
+#include "ui/widgets.h"
 #include "util/values.h"
 
 #include <QCheckBox>
@@ -30,15 +32,6 @@ constexpr int kPhotoWidth = 120;
 constexpr int kPhotoHeight = 150;
 constexpr int kTabHeight = 230;
 constexpr int kTabMinWidth = 720;
-
-QToolButton* toolButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 QLineEdit* lineEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -208,12 +201,17 @@ void MemberFormDialog::buildUi() {
     pc1->addTab(Memo1, QStringLiteral("会员备注"));
     root->addWidget(pc1);
 
-    connect(tb1, &QToolButton::clicked, this, &MemberFormDialog::tb1Click);
-    connect(ToolButton2, &QToolButton::clicked, this, &MemberFormDialog::ToolButton2Click);
-    connect(ToolButton3, &QToolButton::clicked, this, &MemberFormDialog::ToolButton3Click);
-    connect(cb3, &QComboBox::currentIndexChanged, this, &MemberFormDialog::cb3Change);
-    connect(levelLink, &LinkLabel::clicked, this, &MemberFormDialog::levelLinkClick);
-    connect(findLink, &LinkLabel::clicked, this, &MemberFormDialog::findLinkClick);
+    connect(tb1, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberFormDialog::tb1Click));
+    connect(ToolButton2, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::ToolButton2Click));
+    connect(ToolButton3, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::ToolButton3Click));
+    connect(cb3, &QComboBox::currentIndexChanged, this,
+            actionSlot(prompter_, this, &MemberFormDialog::cb3Change));
+    connect(levelLink, &LinkLabel::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::levelLinkClick));
+    connect(findLink, &LinkLabel::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::findLinkClick));
 }
 
 void MemberFormDialog::setViewOnly(bool viewOnly) {

@@ -1,7 +1,6 @@
 #include "members/member_list_screen.h"
 
 #include "data/data_module.h"
-#include "data/page_navigator.h"
 #include "members/column_dialog.h"
 #include "members/member_delete.h"
 #include "members/member_search.h"
@@ -10,6 +9,10 @@
 #include "reports/grid_report.h"
 #include "reports/preview_sink.h"
 #include "reports/spreadsheet_export.h"
+#include "ui/action_guard.h"
+#include "ui/column_fit.h"
+#include "ui/page_navigator.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -27,25 +30,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 
 namespace vd {
 
 namespace {
 
-constexpr int kNumberColumnWidth = 60;
-constexpr int kColumnWidth = 80;
+// Columns fit their header and cells within these bounds.
+constexpr int kNarrowestColumn = 60;
+constexpr int kWidestColumn = 300;
 // The printed list fits the page with at most 8 columns, "序号" included.
 constexpr int kMostPrintedColumns = 8;
-
-QToolButton* toolButton(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
-}
 
 } // namespace
 
@@ -77,13 +71,13 @@ void MemberListScreen::buildLayout() {
     auto* toolbar = new QWidget(this);
     auto* tools = new QHBoxLayout(toolbar);
     tools->setContentsMargins(0, 0, 0, 0);
-    tb1_ = toolButton("tb1", QStringLiteral("修改资料"), toolbar);
-    toolButton2_ = toolButton("ToolButton2", QStringLiteral("删除会员"), toolbar);
-    auto* export1 = toolButton("ToolButton1", QStringLiteral("导出EXCEL"), toolbar);
-    auto* print = toolButton("ToolButton4", QStringLiteral("打印"), toolbar);
-    auto* columns = toolButton("ToolButton5", QStringLiteral("显示字段设置"), toolbar);
-    auto* all = toolButton("ToolButton6", QStringLiteral("列出所有会员"), toolbar);
-    auto* title = toolButton("ToolButton7", QStringLiteral("报表标题设置"), toolbar);
+    tb1_ = toolButton(QStringLiteral("tb1"), QStringLiteral("修改资料"), toolbar);
+    toolButton2_ = toolButton(QStringLiteral("ToolButton2"), QStringLiteral("删除会员"), toolbar);
+    auto* export1 = toolButton(QStringLiteral("ToolButton1"), QStringLiteral("导出EXCEL"), toolbar);
+    auto* print = toolButton(QStringLiteral("ToolButton4"), QStringLiteral("打印"), toolbar);
+    auto* columns = toolButton(QStringLiteral("ToolButton5"), QStringLiteral("显示字段设置"), toolbar);
+    auto* all = toolButton(QStringLiteral("ToolButton6"), QStringLiteral("列出所有会员"), toolbar);
+    auto* title = toolButton(QStringLiteral("ToolButton7"), QStringLiteral("报表标题设置"), toolbar);
     for (QToolButton* b : {tb1_, toolButton2_, export1, print, columns, all, title})
         tools->addWidget(b);
     tools->addStretch();
@@ -148,32 +142,32 @@ void MemberListScreen::buildLayout() {
 
     connect(rt1_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { rt1Click(item); });
     connect(ag1_, &QTableWidget::cellDoubleClicked, this, [this](int row) { ag1DblClickCell(row); });
-    connect(search, &QPushButton::clicked, this, &MemberListScreen::Button1Click);
-    connect(edit1_, &QLineEdit::returnPressed, this, &MemberListScreen::Button1Click);
+    connect(search, &QPushButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::Button1Click));
+    connect(edit1_, &QLineEdit::returnPressed, this,
+            actionSlot(prompter_, this, &MemberListScreen::Button1Click));
     connect(checkBox1_, &QCheckBox::toggled, this, [this](bool whole) { pnl_->setVisible(!whole); });
-    connect(tb1_, &QToolButton::clicked, this, &MemberListScreen::tb1Click);
-    connect(toolButton2_, &QToolButton::clicked, this, &MemberListScreen::ToolButton2Click);
-    connect(export1, &QToolButton::clicked, this, &MemberListScreen::ToolButton1Click);
-    connect(print, &QToolButton::clicked, this, &MemberListScreen::ToolButton4Click);
-    connect(columns, &QToolButton::clicked, this, &MemberListScreen::ToolButton5Click);
-    connect(all, &QToolButton::clicked, this, &MemberListScreen::ToolButton6Click);
-    connect(title, &QToolButton::clicked, this, &MemberListScreen::ToolButton7Click);
-}
-
-void MemberListScreen::guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-    } catch (const std::exception& error) {
-        prompter_.error(QString::fromLocal8Bit(error.what()));
-    }
+    connect(pnl_, &PageNavigator::pageShown, this,
+            [this] { fitColumnsToContents(*ag1_, kNarrowestColumn, kWidestColumn); });
+    connect(tb1_, &QToolButton::clicked, this, actionSlot(prompter_, this, &MemberListScreen::tb1Click));
+    connect(toolButton2_, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::ToolButton2Click));
+    connect(export1, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::ToolButton1Click));
+    connect(print, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::ToolButton4Click));
+    connect(columns, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::ToolButton5Click));
+    connect(all, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::ToolButton6Click));
+    connect(title, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &MemberListScreen::ToolButton7Click));
 }
 
 void MemberListScreen::myini() {
     shown_ = {};
     pnl_->reset();
-    guarded([this] {
+    runAction(prompter_, [this] {
         readtabhead();
         loadtree();
     });
@@ -190,11 +184,7 @@ void MemberListScreen::readtabhead() {
     for (const DescribedColumn& column : columns_)
         headers << column.caption;
     ag1_->setHorizontalHeaderLabels(headers);
-    QHeaderView* header = ag1_->horizontalHeader();
-    header->resizeSection(0, kNumberColumnWidth);
-    for (int i = 0; i < int(columns_.size()); ++i)
-        header->resizeSection(i + 1,
-                              columns_[i].caption.isEmpty() ? header->defaultSectionSize() : kColumnWidth);
+    fitColumnsToContents(*ag1_, kNarrowestColumn, kWidestColumn);
 }
 
 void MemberListScreen::loadtree() {
@@ -234,7 +224,7 @@ void MemberListScreen::rt1Click(QTreeWidgetItem* item) {
     const QString key = item->text(0);
     const bool paged = !checkBox1_->isChecked();
     const QStringList names = columnNames(columns_);
-    guarded([&] {
+    runAction(prompter_, [&] {
         if (item->parent() == levelsNode_) {
             showSelection(member_search::byLevel(key, names), paged, member_search::kByLevel, key);
         } else if (const auto statu = member_search::statusOf(key)) {
@@ -252,13 +242,14 @@ void MemberListScreen::Button1Click() {
         return;
     }
     const auto field = static_cast<member_search::Field>(std::max(comboBox1_->currentIndex(), 0));
-    guarded(
-        [&] { showSelection(member_search::search(field, edit1_->text(), columnNames(columns_)), false); });
+    runAction(prompter_, [&] {
+        showSelection(member_search::search(field, edit1_->text(), columnNames(columns_)), false);
+    });
     pnl_->hide();
 }
 
 void MemberListScreen::ToolButton6Click() {
-    guarded([this] { listallmem(); });
+    runAction(prompter_, [this] { listallmem(); });
 }
 
 QString MemberListScreen::cardAt(int row) const {
@@ -269,7 +260,7 @@ QString MemberListScreen::cardAt(int row) const {
 void MemberListScreen::openMember(const QString& cardnum, int whatdo) {
     if (cardnum.isEmpty() || !openMember_)
         return;
-    guarded([&] { openMember_(cardnum, whatdo); });
+    runAction(prompter_, [&] { openMember_(cardnum, whatdo); });
 }
 
 void MemberListScreen::ag1DblClickCell(int row) {
@@ -292,7 +283,7 @@ void MemberListScreen::ToolButton2Click() {
     if (!prompter_.confirm(QStringLiteral("删除确认"),
                            QStringLiteral("确定要删除该会员的所有资料和交易记录吗?")))
         return;
-    guarded([&] {
+    runAction(prompter_, [&] {
         deleteMember(dm_, card);
         loadtree();
         if (shown_.any)
@@ -310,7 +301,7 @@ void MemberListScreen::ToolButton4Click() {
                                       "请点显示字段设置减少一些显示字段吧或选择导出EXCEL"));
         return;
     }
-    guarded([this] { sink_->show(GridReport(report_title::gettitle(), readGrid(*ag1_))); });
+    runAction(prompter_, [this] { sink_->show(GridReport(report_title::gettitle(), readGrid(*ag1_))); });
 }
 
 void MemberListScreen::ToolButton5Click() {
@@ -318,7 +309,7 @@ void MemberListScreen::ToolButton5Click() {
         columnDialog_(this);
     shown_ = {};
     pnl_->reset();
-    guarded([this] { readtabhead(); });
+    runAction(prompter_, [this] { readtabhead(); });
 }
 
 void MemberListScreen::ToolButton7Click() {

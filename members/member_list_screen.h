@@ -95,8 +95,6 @@ private:
     // The trimmed card number of a grid row (column 1); empty when there is none.
     QString cardAt(int row) const;
     void openMember(const QString& cardnum, int whatdo);
-    // Runs an action, showing a database failure instead of letting it escape.
-    void guarded(const std::function<void()>& action);
 
     Database& dm_;
     Prompter& prompter_;

@@ -2,6 +2,8 @@
 
 #include "data/data_module.h"
 #include "members/numbered_grid.h"
+#include "members/search_text.h"
+#include "ui/action_guard.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -50,7 +52,8 @@ MemberPickerDialog::MemberPickerDialog(Database& dm, Prompter& prompter, QWidget
     resize(518, 276);
 
     connect(Edit1, &QLineEdit::textChanged, this, &MemberPickerDialog::Edit1Change);
-    connect(ag1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ag1DblClickCell(row); });
+    connect(ag1, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { runAction(prompter_, [&] { ag1DblClickCell(row); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     sethead(whatdo);
 }
@@ -61,22 +64,18 @@ void MemberPickerDialog::sethead(int mode) {
 }
 
 void MemberPickerDialog::listdate() {
-    try {
-        showLines(recentOrders(dm_));
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-    }
+    runAction(prompter_, [this] { showLines(recentOrders(dm_)); });
 }
 
 void MemberPickerDialog::Edit1Change(const QString& text) {
     // An empty search box keeps the last results.
     if (trimmed(text).isEmpty())
         return;
-    try {
-        showLines(searchInitials(dm_, whatdo, text));
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
+    if (const auto fault = unsearchableText(text)) {
+        prompter_.info(*fault);
+        return;
     }
+    runAction(prompter_, [&] { showLines(searchInitials(dm_, whatdo, text)); });
 }
 
 void MemberPickerDialog::showLines(const std::vector<PickerRow>& lines) {

@@ -1,6 +1,7 @@
 #include "members/member_search.h"
 
 #include "data/data_module.h"
+#include "members/search_text.h"
 #include "util/codepage.h"
 #include "util/values.h"
 
@@ -51,6 +52,8 @@ std::optional<QString> refusal(const QString& text) {
     const QString value = trimmed(text);
     if (value.isEmpty())
         return QStringLiteral("请输入要搜索的内容");
+    if (auto fault = unsearchableText(value))
+        return fault;
     if (toAnsi(value).size() < kMinimumBytes)
         return QStringLiteral("最少要输入3个字符或2个汉字才能搜索的哦");
     return std::nullopt;

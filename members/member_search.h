@@ -25,7 +25,8 @@ inline constexpr int kByStatus = 2;
 
 // Why a search text is refused, or nothing when it may be searched for. The
 // text must be at least 3 bytes in code page 936 after trimming: 3 letters or
-// digits, 2 Chinese characters, or one of each.
+// digits, 2 Chinese characters, or one of each; and it must be searchable at
+// all (unsearchableText).
 std::optional<QString> refusal(const QString& text);
 
 // The card status a status node stands for: "正常" 0, "锁定" 1, "挂失" 2.

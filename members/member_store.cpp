@@ -30,6 +30,15 @@ QByteArray MemberStore::photo(const QString& cardnum) {
     return row ? row->bytes(QStringLiteral("pic")) : QByteArray();
 }
 
+QByteArray MemberStore::photoIfReadable(const QString& cardnum) noexcept {
+    try {
+        return photo(cardnum);
+    } catch (const std::exception& error) {
+        qWarning("Photo of a member not read: %s", error.what());
+        return {};
+    }
+}
+
 QVariantMap MemberStore::row(const MemberValues& m, int serisel) const {
     QVariantMap values{
         {QStringLiteral("cardnum"), m.cardnum},   {QStringLiteral("name"), m.name},

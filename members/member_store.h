@@ -44,6 +44,9 @@ public:
 
     // The stored photo of a card; empty when it has none.
     QByteArray photo(const QString& cardnum);
+    // The same, but empty also when the picture database cannot be read: the
+    // member form opens without the photo rather than not at all.
+    QByteArray photoIfReadable(const QString& cardnum) noexcept;
 
     // The history text of a referral credit.
     static QString referralNote(const QString& cardnum, const QString& name);

@@ -13,4 +13,13 @@ class Prompter;
 // action ran to its end.
 bool runAction(Prompter& prompter, const std::function<void()>& action) noexcept;
 
+// The slot for connect() of a user action: calls `method` on `object` through
+// runAction.
+//
+//   connect(save, &QPushButton::clicked, this, actionSlot(prompter_, this, &Screen::save));
+template <typename Object, typename Method>
+auto actionSlot(Prompter& prompter, Object* object, Method method) {
+    return [&prompter, object, method] { runAction(prompter, [object, method] { (object->*method)(); }); };
+}
+
 } // namespace vd

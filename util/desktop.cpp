@@ -1,13 +1,11 @@
 #include "util/desktop.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 namespace vd {
 
@@ -43,12 +41,6 @@ void Delay(int MSecs) {
         QTimer::singleShot(static_cast<int>(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
-}
-
-bool contactus(const QString& ead, const QString& s1, const QString& s3) {
-    const QString uri =
-        QStringLiteral("mailto:") + ead + QStringLiteral("?subject=") + s1 + QStringLiteral("&Body=") + s3;
-    return QDesktopServices::openUrl(QUrl(uri, QUrl::TolerantMode));
 }
 
 } // namespace vd

@@ -1,14 +1,19 @@
+#include "app/about_window.h"
 #include "app/commands.h"
 #include "app/embed_panel.h"
 #include "app/main_window.h"
 #include "app/menu_page.h"
 #include "app/module_host.h"
+#include "app/remindpad_loader.h"
 #include "app/side_bar.h"
+#include "app/unattended.h"
+#include "data/settings.h"
 #include "shell_fixture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -86,6 +91,11 @@ TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
 }
 
 TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
+    // Every vendor address set, so that only the rights hide menu items.
+    settings::InstallationSettings::Values install = settings::InstallationSettings::read();
+    install.website = install.forum = QStringLiteral("https://vendor.example/");
+    install.feedbackmail = QStringLiteral("feedback@vendor.example");
+    ASSERT_TRUE(settings::InstallationSettings::write(install).ok());
     MainWindow window(services);
     window.setSession(userWith({}));
     SideBar* mb1 = window.mb1();
@@ -145,6 +155,56 @@ TEST_F(MainWindowTest, WelcomeTabNeverCloses) {
     EXPECT_EQ(prompter.last(), "确定要关闭本模块吗?");
 }
 
+// Items that open a vendor address are offered only when the installation sets
+// that address: an item that does nothing helps nobody.
+TEST_F(MainWindowTest, VendorItemsAppearOnlyWithTheirAddresses) {
+    const auto offered = [](const MainWindow& window) {
+        QStringList items;
+        for (QAction* menu : window.menuBar()->actions()) {
+            emit menu->menu()->aboutToShow();
+            for (QAction* item : menu->menu()->actions())
+                if (item->isVisible())
+                    items << item->text();
+        }
+        return items;
+    };
+    const auto aboutOffers = [](const QString& text) {
+        AboutWindow about;
+        QStringList found;
+        for (const QLabel* label : about.findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("href")))
+                found << label->text();
+        for (const QPushButton* button : about.findChildren<QPushButton*>())
+            found << button->text();
+        return found.filter(text);
+    };
+    const QStringList vendorItems{"访问开发商网站", "访问用户论坛", "意见反馈"};
+
+    MainWindow window(services);
+    window.setSession(administrator());
+    for (const QString& item : vendorItems)
+        EXPECT_FALSE(offered(window).contains(item)) << item.toStdString();
+    EXPECT_TRUE(offered(window).contains("关于软件"));
+    EXPECT_TRUE(aboutOffers("href").isEmpty());
+    EXPECT_TRUE(aboutOffers("网店").isEmpty());
+
+    settings::InstallationSettings::Values install = settings::InstallationSettings::read();
+    install.website = QStringLiteral("https://vendor.example/");
+    install.webshop = QStringLiteral("https://shop.vendor.example/");
+    ASSERT_TRUE(settings::InstallationSettings::write(install).ok());
+    EXPECT_TRUE(offered(window).contains("访问开发商网站"));
+    EXPECT_FALSE(offered(window).contains("访问用户论坛"));
+    EXPECT_FALSE(offered(window).contains("意见反馈"));
+    EXPECT_EQ(aboutOffers("vendor.example/\"").size(), 1);
+    EXPECT_EQ(aboutOffers("访问网店"), QStringList{"访问网店"});
+
+    install.forum = QStringLiteral("https://forum.vendor.example/");
+    install.feedbackmail = QStringLiteral("feedback@vendor.example");
+    ASSERT_TRUE(settings::InstallationSettings::write(install).ok());
+    for (const QString& item : vendorItems)
+        EXPECT_TRUE(offered(window).contains(item)) << item.toStdString();
+}
+
 TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {
     MainWindow window(services);
     window.setSession(userWith({}));
@@ -184,6 +244,45 @@ TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {
     QTest::mouseClick(lwb->viewport(), Qt::LeftButton, {}, pointOf(QStringLiteral("会员")));
     EXPECT_EQ(window.pcsub()->count(), 2);
     EXPECT_EQ(lwb->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+// An empty program folder, as with a new --home: the shipped pages are shown
+// from the installation (the build's bin folder), the menu pages are copied
+// into the program folder for the shop to edit, and the member menu is built
+// there.
+class EmptyProgramFolderTest : public ShellTest {
+protected:
+    QString sourceOf(const MainWindow& window, const char* browser) {
+        auto* b = window.findChild<QTextBrowser*>(QLatin1String(browser));
+        return b ? b->source().toLocalFile() : QString();
+    }
+};
+
+TEST_F(EmptyProgramFolderTest, FindsItsPagesAndBuildsTheMenusInTheProgramFolder) {
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.loadleft();
+    window.loadright();
+    EXPECT_EQ(prompter.texts(), QStringList());
+
+    EXPECT_EQ(sourceOf(window, "wb1"), installedPath(QStringLiteral("wel.htm")));
+    EXPECT_EQ(sourceOf(window, "lwb"), path(QStringLiteral("menu/left.htm")));
+    EXPECT_EQ(sourceOf(window, "nb"), path(QStringLiteral("menu/myright.html")));
+    for (const char* copied : {"menu/myleft.html", "menu/myright.html", "menu/menu.css"})
+        EXPECT_TRUE(QFile::exists(path(QLatin1String(copied)))) << copied;
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("wel.htm")))) << "shipped pages stay in the installation";
+
+    QFile left(path(QStringLiteral("menu/left.htm")));
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(left.readAll().contains("id=\"button1\""));
+}
+
+TEST_F(EmptyProgramFolderTest, ReminderLibraryLoadsFromTheInstallation) {
+    UnattendedPrompter unattended;
+    ModalWindowGuard guard(unattended); // closes the editor the library shows
+    runRemindpad(prompter);
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_EQ(unattended.unexpected(), QStringList{"窗口「系统提醒」（已关闭）"});
 }
 
 } // namespace

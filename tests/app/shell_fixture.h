@@ -13,17 +13,19 @@
 namespace vd::test {
 
 // A temporary program folder with a new database, a scripted prompter and a
-// clock standing at a known moment.
+// clock standing at a known moment; the shipped pages are the build's.
 class ShellTest : public ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
+        setInstallation({QStringLiteral(VIPDESK_SHIPPED_FILES), {}, true});
         dm = std::make_unique<Database>(DbConfig::sqlite(path(QStringLiteral("syslib"))));
         registerScreens(screens);
         services = AppServices{dm.get(), &prompter, &clock, &screens};
     }
     void TearDown() override {
         dm.reset();
+        setInstallation({});
         ProgramFolderTest::TearDown();
     }
 

@@ -99,7 +99,7 @@ TEST_P(MigrationTest, EachStepRunsOnceAndKeepsRows) {
     dm->insert(QStringLiteral("admin"), {{"name", "old"}, {"whatdo", 0}});
 
     schema::upgrade(*dm);
-    EXPECT_EQ(schema::version(*dm, Db::Main), 2);
+    EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
     EXPECT_EQ(dm->columns(QStringLiteral("admin")).last(), QStringLiteral("token"));
     const auto row = dm->selectOne(QStringLiteral("SELECT * FROM admin"));
     ASSERT_TRUE(row);
@@ -268,6 +268,20 @@ TEST_P(DataModuleTest, ErrorCarriesTheDriverMessageAndTheStatement) {
         EXPECT_TRUE(error.text().contains(QStringLiteral("nosuchcolumn"))) << error.text().toStdString();
         EXPECT_TRUE(error.detail().contains(QStringLiteral("SELECT nosuchcolumn FROM member")));
         EXPECT_FALSE(error.detail().contains(QStringLiteral("secret-value")));
+    }
+}
+
+TEST_P(DataModuleTest, ErrorTextsNeverCarryTheBoundValues) {
+    // PostgreSQL names the duplicate key's value in the detail of its message.
+    dm->exec(QStringLiteral("CREATE TABLE uniq (k VARCHAR(20) UNIQUE)"));
+    dm->exec(QStringLiteral("INSERT INTO uniq (k) VALUES (?)"), {"secret-value"});
+    try {
+        dm->exec(QStringLiteral("INSERT INTO uniq (k) VALUES (?)"), {"secret-value"});
+        FAIL() << "no error";
+    } catch (const DbError& error) {
+        EXPECT_FALSE(error.text().isEmpty());
+        EXPECT_FALSE(error.text().contains(QStringLiteral("secret-value"))) << error.text().toStdString();
+        EXPECT_FALSE(error.detail().contains(QStringLiteral("secret-value"))) << error.detail().toStdString();
     }
 }
 

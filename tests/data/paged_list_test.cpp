@@ -1,43 +1,9 @@
-#include "data/page_navigator.h"
 #include "data/paged_list.h"
 #include "db_fixture.h"
-#include "support/scripted_prompter.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
+#include "paged_members.h"
 
 namespace vd::test {
 namespace {
-
-// Adds `count` members, cards "1" .. "count", and returns their ids in order.
-// With `others`, a member of status 1 is slipped in after every third, so
-// the selected ids are not consecutive.
-std::vector<qint64> addMembers(Database& dm, int count, bool others = false) {
-    std::vector<qint64> ids;
-    Transaction tx(dm);
-    for (int i = 1; i <= count; ++i) {
-        ids.push_back(dm.insert(
-            QStringLiteral("member"),
-            {{"cardnum", QString::number(i)}, {"name", QStringLiteral("会员%1").arg(i)}, {"statu", 0}}));
-        if (others && i % 3 == 0)
-            dm.insert(QStringLiteral("member"), {{"cardnum", QStringLiteral("x%1").arg(i)}, {"statu", 1}});
-    }
-    tx.commit();
-    return ids;
-}
-
-PageSelection members(bool newestFirst = false, int pageSize = 25) {
-    PageSelection s;
-    s.from = QStringLiteral("member");
-    s.columns = QStringList{QStringLiteral("cardnum"), QStringLiteral("name")};
-    s.where = QStringLiteral("statu = ?");
-    s.params = {0};
-    s.newestFirst = newestFirst;
-    s.pageSize = pageSize;
-    return s;
-}
 
 QStringList cards(const PagedList& list) {
     QStringList out;
@@ -209,88 +175,6 @@ TEST_P(PagedListTest, JoinedSelectionPagesOnItsOwnRecordNumber) {
     ASSERT_EQ(list.rows().size(), 1u);
     EXPECT_EQ(list.rows().front().display(QStringLiteral("lsh")), QStringLiteral("L4"));
     EXPECT_EQ(list.rows().front().display(QStringLiteral("name")), QStringLiteral("会员4"));
-}
-
-// --- The panel ---------------------------------------------------------------
-
-class PageNavigatorTest : public DbFixture {
-protected:
-    void SetUp() override {
-        open(Backend::Sqlite);
-        grid.setColumnCount(3);
-        list = std::make_unique<PagedList>(*dm);
-        navigator = std::make_unique<PageNavigator>(*list, grid, prompter);
-    }
-    void TearDown() override {
-        navigator.reset();
-        list.reset();
-        DbFixture::TearDown();
-    }
-    template <typename T> T* child(const char* name) {
-        T* w = navigator->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void enterPage(const QString& text) {
-        auto* field = child<QLineEdit>("edtPageNO");
-        field->setText(text);
-        emit field->returnPressed();
-    }
-
-    std::unique_ptr<PagedList> list;
-    QTableWidget grid;
-    ScriptedPrompter prompter;
-    std::unique_ptr<PageNavigator> navigator;
-};
-
-TEST_F(PageNavigatorTest, PanelHasItsControlsAndPreparedCaptions) {
-    EXPECT_EQ(navigator->objectName(), QStringLiteral("pnl"));
-    EXPECT_EQ(child<QPushButton>("btnFirst")->text(), QStringLiteral("<< 首页"));
-    EXPECT_EQ(child<QPushButton>("btnPrior")->text(), QStringLiteral("< 上一页"));
-    EXPECT_EQ(child<QPushButton>("btnNext")->text(), QStringLiteral("下一页 >"));
-    EXPECT_EQ(child<QPushButton>("btnLast")->text(), QStringLiteral("末页 >>"));
-    EXPECT_EQ(child<QLabel>("tip")->text(), QStringLiteral("共 0 页"));
-    EXPECT_EQ(child<QLabel>("Label4")->text(), QStringLiteral("共有记录数:0"));
-}
-
-TEST_F(PageNavigatorTest, PagesThroughTheGridWithRunningNumbers) {
-    addMembers(*dm, 60);
-    navigator->start(members());
-    EXPECT_EQ(child<QLabel>("tip")->text(), QStringLiteral("共有 3 页"));
-    EXPECT_EQ(child<QLabel>("Label4")->text(), QStringLiteral("共有记录数：60"));
-    EXPECT_EQ(child<QLineEdit>("edtPageNO")->text(), QStringLiteral("1"));
-    EXPECT_EQ(grid.rowCount(), 25);
-
-    enterPage(QStringLiteral("99"));
-    EXPECT_EQ(child<QLineEdit>("edtPageNO")->text(), QStringLiteral("3"));
-    ASSERT_EQ(grid.rowCount(), 10);
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("51"));
-    EXPECT_EQ(grid.item(9, 0)->text(), QStringLiteral("60"));
-    EXPECT_EQ(grid.item(9, 1)->text(), QStringLiteral("60"));
-    EXPECT_EQ(grid.item(9, 2)->text(), QStringLiteral("会员60"));
-
-    child<QPushButton>("btnPrior")->click();
-    EXPECT_EQ(child<QLineEdit>("edtPageNO")->text(), QStringLiteral("2"));
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("26"));
-
-    enterPage(QStringLiteral("x2"));
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("'x2'不是有效的整数值")});
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("26"));
-}
-
-TEST_F(PageNavigatorTest, PagingAfterAnUnpagedSearchIsRefused) {
-    addMembers(*dm, 30);
-    navigator->start(members());
-    navigator->listUnpaged(members(true));
-    EXPECT_EQ(grid.rowCount(), 30);
-    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("30"));
-    for (const char* name : {"btnFirst", "btnPrior", "btnNext", "btnLast"})
-        child<QPushButton>(name)->click();
-    enterPage(QStringLiteral("2"));
-    EXPECT_EQ(prompter.texts(), QStringList(5, PagedList::refusalText()));
-    EXPECT_EQ(prompter.shown().front().caption, QStringLiteral("信息提示"));
-    EXPECT_EQ(grid.rowCount(), 30);
 }
 
 } // namespace

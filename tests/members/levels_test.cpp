@@ -34,19 +34,35 @@ TEST_P(LevelLookup, PointsGiveTheHighestLevelReached) {
 }
 
 TEST_P(LevelLookup, DiscountAndRatioOfALevel) {
+    // A damaged discount (empty, 0, negative) must never sell for nothing: no
+    // discount. A damaged ratio earns no points (the sale cannot divide by it);
+    // only a level that does not exist gives the neutral ratio 1, not the
+    // editor's default 10.
+    struct Case {
+        QString name;
+        QVariant n2, n3;
+        double ratio, discount;
+    };
+    const std::vector<Case> cases = {
+        {"银卡", 8, 0.95, 8, 0.95},
+        {"空", QVariant(), QVariant(), 0, 1},
+        {"零", 0, 0, 0, 1},
+        {"负", -3, -0.5, 0, 1},
+    };
     dm->exec("DELETE FROM memdenji");
-    dm->exec("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES ('银卡', 1000, 8, 0.95)");
-    dm->exec("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES ('坏', 0, 0, NULL)");
+    for (const Case& c : cases)
+        dm->exec("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES (?, 0, ?, ?)", {c.name, c.n2, c.n3});
 
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(getbili(*dm, c.name), c.ratio) << c.name.toStdString();
+        EXPECT_DOUBLE_EQ(getdiscount(*dm, c.name), c.discount) << c.name.toStdString();
+    }
     EXPECT_DOUBLE_EQ(getdiscount(*dm, " 银卡 "), 0.95);
     EXPECT_DOUBLE_EQ(getbili(*dm, " 银卡 "), 8);
-    // Unknown levels neither discount nor change the points (not the editor's 10).
     EXPECT_DOUBLE_EQ(getdiscount(*dm, "铜卡"), 1);
     EXPECT_DOUBLE_EQ(getbili(*dm, "铜卡"), 1);
     EXPECT_DOUBLE_EQ(getdiscount(*dm, ""), 1);
-    // A damaged level must not make the sale divide by zero or charge nothing.
-    EXPECT_DOUBLE_EQ(getbili(*dm, "坏"), 1);
-    EXPECT_DOUBLE_EQ(getdiscount(*dm, "坏"), 1);
+    EXPECT_DOUBLE_EQ(getbili(*dm, ""), 1);
 }
 
 TEST_P(LevelLookup, NamesInStoredOrder) {

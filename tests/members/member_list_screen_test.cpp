@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +150,46 @@ TEST_F(MemberListTest, SearchNeedsThreeBytesAndListsUnpaged) {
     EXPECT_EQ(prompter.last(), kNoPaging);
     search(*screen, 1, QStringLiteral(" "));
     EXPECT_EQ(prompter.last(), QStringLiteral("请输入要搜索的内容"));
+}
+
+TEST_F(MemberListTest, UnsearchableTextIsRefusedBeforeTheQuery) {
+    addMember(QStringLiteral("A001"), QStringLiteral("王小明"), QStringLiteral("13912345678"));
+    const auto screen = makeScreen();
+    search(*screen, 0, QStringLiteral("王小"));
+    ASSERT_EQ(column(*screen, 1), QStringList({"A001"}));
+
+    search(*screen, 2, QString(100'000, u'1'));
+    search(*screen, 0, QStringLiteral("王小") + QChar(u'\0') + QStringLiteral("明"));
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"搜索内容太长，最多只能输入100个字符", "搜索内容中含有无效字符，请重新输入"}));
+    for (const ScriptedPrompter::Shown& shown : prompter.shown())
+        EXPECT_EQ(shown.caption, QStringLiteral("信息提示"));
+    // The grid keeps what it showed.
+    EXPECT_EQ(column(*screen, 1), QStringList({"A001"}));
+}
+
+TEST_F(MemberListTest, ColumnsFitTheirHeadersAndCellsWithinBounds) {
+    const QString caption = QStringLiteral("会员本人的手机号码或固定电话");
+    dm->exec(QStringLiteral("UPDATE ddfiled SET fiel_cname = ? WHERE fiel_name = ?"), {caption, "tel"});
+    const QString tel = QStringLiteral("0755-8888 6666 转 8012");
+    const QString longName(200, u'名');
+    addMember(QStringLiteral("A001"), longName, tel);
+    const auto screen = makeScreen();
+    auto* grid = child<QTableWidget>(*screen, "ag1");
+    const int telColumn = int(headers(*screen).indexOf(caption));
+    ASSERT_GT(telColumn, 0);
+    // The empty grid already shows whole headers.
+    EXPECT_GE(grid->columnWidth(telColumn),
+              grid->horizontalHeader()->fontMetrics().horizontalAdvance(caption));
+
+    child<QToolButton>(*screen, "ToolButton6")->click();
+    ASSERT_EQ(column(*screen, 5), QStringList{tel});
+    EXPECT_GE(grid->columnWidth(telColumn), grid->fontMetrics().horizontalAdvance(tel));
+    // A very long value is cut off rather than pushing every other column away.
+    const int nameWidth = grid->columnWidth(2);
+    EXPECT_GE(nameWidth, grid->fontMetrics().horizontalAdvance(QString(8, u'名')));
+    EXPECT_LT(nameWidth, grid->fontMetrics().horizontalAdvance(longName) / 4);
+    EXPECT_GE(grid->columnWidth(0), 60);
 }
 
 TEST_F(MemberListTest, ListAllShowsEveryMemberInStoredOrder) {

@@ -2,6 +2,7 @@
 #include "members/member_picker.h"
 
 #include "data/db_fixture.h"
+#include "data/schema.h"
 #include "member_rows.h"
 #include "support/scripted_prompter.h"
 
@@ -123,6 +124,65 @@ TEST_P(Picker, WildcardsInTheSearchAreMatchedLiterally) {
     }
 }
 
+TEST_P(Picker, EachPrefixMatchesExactlyTheInitialsThatStartWithIt) {
+    // Neighbours of each prefix in code point order: "{" follows "z".
+    for (const char* py : {"aby", "abz", "ABZQ", "abzz", "ab{", "ac", "zs", "zsa", "zt", "z", "张三", "张四"})
+        addMember(*dm, QString::fromUtf8(py), {{"py", QString::fromUtf8(py)}});
+    const auto picker = openPicker(PickFromMembers);
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"z", {"zs", "zsa", "zt", "z"}},
+        {"ZS", {"zs", "zsa"}},
+        {"abz", {"abz", "ABZQ", "abzz"}},
+        {"abzq", {"ABZQ"}},
+        {"ab{", {"ab{"}},
+        {"张", {"张三", "张四"}},
+        {"张三", {"张三"}},
+        {"zsab", {}},
+    };
+    for (const auto& [typed, cards] : cases) {
+        search(*picker, typed);
+        EXPECT_EQ(column(*picker, 1), cards) << typed.toStdString();
+    }
+}
+
+TEST_P(Picker, ASearchListsAtMostTheNewestOrdersOrFirstMembers) {
+    {
+        Transaction tx(*dm);
+        const QDateTime start(QDate(2024, 5, 1), QTime(9, 0));
+        for (int i = 1; i <= kMostPickerLines + 5; ++i) {
+            addOrder(QString::number(i), QStringLiteral("张三"), "zsf", start.addSecs(i));
+            addMember(*dm, QString::number(i), {{"py", "zsf"}});
+        }
+        tx.commit();
+    }
+    for (const QString typed : {"z", "zs", "zsf"}) {
+        const auto orders = openPicker(PickFromOrders);
+        search(*orders, typed);
+        const QStringList newest = column(*orders, 1);
+        ASSERT_EQ(newest.size(), kMostPickerLines) << typed.toStdString();
+        EXPECT_EQ(newest.front(), QString::number(kMostPickerLines + 5));
+        EXPECT_EQ(newest.back(), "6");
+
+        const auto members = openPicker(PickFromMembers);
+        search(*members, typed);
+        const QStringList first = column(*members, 1);
+        ASSERT_EQ(first.size(), kMostPickerLines) << typed.toStdString();
+        EXPECT_EQ(first.front(), "1");
+        EXPECT_EQ(first.back(), QString::number(kMostPickerLines));
+    }
+}
+
+TEST_P(Picker, UnsearchableTextIsRefusedBeforeTheQuery) {
+    addMember(*dm, "1", {{"py", "zs"}});
+    const auto picker = openPicker(PickFromMembers);
+    search(*picker, "zs");
+    search(*picker, QStringLiteral("z") + QChar(u'\0') + QStringLiteral("s"));
+    search(*picker, QString(100'000, u'z'));
+    EXPECT_EQ(prompter.texts(),
+              QStringList({"搜索内容中含有无效字符，请重新输入", "搜索内容太长，最多只能输入100个字符"}));
+    EXPECT_EQ(column(*picker, 1), QStringList{"1"});
+}
+
 TEST_P(Picker, DoubleClickPicksTheTrimmedCardButNotABlankOne) {
     addOrder("  2002 ", "乙", "y", QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
     addOrder("", "无卡", "w", QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
@@ -170,6 +230,40 @@ TEST_P(Picker, PickingFromTheCardEntryLooksTheMemberUp) {
     EXPECT_TRUE(sawPicker);
     EXPECT_EQ(panel.cardText(), "3003");
     EXPECT_EQ(found, QStringList{"3003"});
+}
+
+// A shop's database from before the initials indexes gets them on upgrade, and
+// no shape of the search reads its whole table.
+class InitialsSearchPlan : public DbFixture {
+protected:
+    void SetUp() override {
+        open(Backend::Sqlite, false);
+        schema::upgradeTo(*dm, Db::Main, 2);
+        schema::upgrade(*dm);
+    }
+};
+
+TEST_F(InitialsSearchPlan, EverySearchUsesAnInitialsIndex) {
+    struct Case {
+        int mode;
+        const char* typed;
+        const char* index;
+    };
+    const Case cases[] = {
+        {PickFromOrders, "z", "ix_dindang_initial1"},   {PickFromOrders, "Zs", "ix_dindang_initial2"},
+        {PickFromOrders, "zsf", "ix_dindang_initials"}, {FindMember, "z", "ix_member_initial1"},
+        {FindMember, "zS", "ix_member_initial2"},       {FindMember, "zsfq", "ix_member_initials"},
+    };
+    for (const Case& c : cases) {
+        const InitialsQuery query = initialsQuery(c.mode, QString::fromLatin1(c.typed));
+        QStringList plan;
+        for (const Row& step : dm->select("EXPLAIN QUERY PLAN " + query.sql, Params(query.params)))
+            plan << step.text("detail");
+        const QString text = plan.join('\n');
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.index))) << c.typed << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains("SCAN dindang") || text.contains("SCAN member")) << c.typed << "\n"
+                                                                                    << text.toStdString();
+    }
 }
 
 } // namespace

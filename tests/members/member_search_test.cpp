@@ -1,4 +1,5 @@
 #include "members/member_search.h"
+#include "members/search_text.h"
 
 #include "member_fixture.h"
 
@@ -31,6 +32,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchTextRule,
                                            RefusalCase{"ab ", "最少要输入3个字符或2个汉字才能搜索的哦"},
                                            RefusalCase{"王小", ""}, RefusalCase{"王a", ""},
                                            RefusalCase{"ab1", ""}));
+
+// Texts the database cannot take (a NUL) or that no member field is as long as
+// are refused before any query; a NUL at either end is trimmed away like a blank.
+TEST(SearchTextRule, RefusesNulAndOverLongTexts) {
+    const QString nul = QStringLiteral("搜索内容中含有无效字符，请重新输入");
+    const QString tooLong = QStringLiteral("搜索内容太长，最多只能输入100个字符");
+    const QString longest(kLongestSearchText, u'1');
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("王小") + QChar(u'\0') + QStringLiteral("明"), nul},
+        {QChar(u'\0') + QStringLiteral("王小明") + QChar(u'\0'), {}},
+        {longest, {}},
+        {QStringLiteral("  ") + longest + QStringLiteral("  "), {}},
+        {longest + u'1', tooLong},
+        {QString(100'000, u'王'), tooLong},
+    };
+    for (const auto& [text, refusal] : cases) {
+        EXPECT_EQ(unsearchableText(text).value_or(QString()), refusal) << text.size();
+        EXPECT_EQ(ms::refusal(text).value_or(QString()), refusal) << text.size();
+    }
+}
 
 class MemberSearchTest : public MemberDbTest {
 protected:

@@ -1,13 +1,10 @@
 #include "util/desktop.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -70,34 +67,4 @@ TEST(Delay, KeepsHandlingEventsWhileWaiting) {
     EXPECT_GE(clock.elapsed(), 30);
 }
 
-// Stands in for the desktop's mail program.
-class MailCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
-TEST(Contactus, OpensTheMailtoLink) {
-    MailCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    const bool opened = vd::contactus(QStringLiteral("shop@example.com"), QStringLiteral("会员 问题"),
-                                      QStringLiteral("Hello there"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-
-    EXPECT_TRUE(opened);
-    ASSERT_EQ(catcher.urls.size(), 1);
-    const QUrl& url = catcher.urls.first();
-    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(url.path(), QStringLiteral("shop@example.com"));
-    const QUrlQuery query(url);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-              QStringLiteral("会员 问题"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("Body"), QUrl::FullyDecoded),
-              QStringLiteral("Hello there"));
-}
-
 } // namespace
-
-#include "desktop_test.moc"

@@ -1,4 +1,4 @@
-#include "data/row_grid.h"
+#include "ui/row_grid.h"
 
 #include "data/paged_list.h"
 

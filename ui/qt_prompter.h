@@ -1,6 +1,6 @@
 #pragma once
 
-#include "prompter.h"
+#include "util/prompter.h"
 
 #include <QPointer>
 

@@ -1,6 +1,7 @@
-#include "data/page_navigator.h"
+#include "ui/page_navigator.h"
 
-#include "data/row_grid.h"
+#include "ui/action_guard.h"
+#include "ui/row_grid.h"
 #include "util/prompter.h"
 
 #include <QHBoxLayout>
@@ -77,20 +78,18 @@ void PageNavigator::reset() {
 }
 
 void PageNavigator::move(PagedList::Move move) {
-    try {
+    runAction(prompter_, [&] {
         if (!list_.move(move)) {
             prompter_.info(PagedList::refusalText());
             return;
         }
         showPage();
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-    }
+    });
 }
 
 void PageNavigator::pageFieldEntered() {
     const QString text = edtPageNO_->text();
-    try {
+    runAction(prompter_, [&] {
         switch (list_.goToField(text)) {
         case PagedList::FieldResult::Refused:
             prompter_.info(PagedList::refusalText());
@@ -102,9 +101,7 @@ void PageNavigator::pageFieldEntered() {
             showPage();
             return;
         }
-    } catch (const DbError& error) {
-        prompter_.error(error.text());
-    }
+    });
 }
 
 void PageNavigator::showPage() {

@@ -1,0 +1,166 @@
+// Runs the real program as a shop would: from the build's bin folder and from
+// an installed copy, on an empty program folder, with nobody at the screen.
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBinFolder = QStringLiteral(VIPDESK_BIN_DIR);
+
+struct Outcome {
+    bool finished = false; // ended by itself within the time allowed
+    int exitCode = -1;
+    QString err;
+};
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString path(const QString& relative) const { return dir_.path() + u'/' + relative; }
+
+    // Offscreen, with the user's data folder inside the test's own folder.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.remove(QStringLiteral("VIPDESK_HOME"));
+        return env;
+    }
+
+    Outcome run(const QString& program, const QStringList& arguments, int seconds = 150) const {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        Outcome o;
+        if (!process.waitForStarted(30000)) {
+            o.err = process.errorString();
+            return o;
+        }
+        o.finished = process.waitForFinished(seconds * 1000);
+        if (!o.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        o.err += QString::fromUtf8(process.readAllStandardError());
+        return o;
+    }
+
+    // Screenshots of the program on `home`'s data, into shots/.
+    Outcome screenshots(const QString& program, const QStringList& home) const {
+        return run(program,
+                   home + QStringList{QStringLiteral("--screenshots"), path(QStringLiteral("shots"))});
+    }
+
+    // The first screenshot whose name ends with `name`.
+    QImage shot(const QString& name) const {
+        const QStringList files = QDir(path(QStringLiteral("shots")))
+                                      .entryList({QStringLiteral("*-") + name + QStringLiteral(".png")});
+        return files.isEmpty() ? QImage() : QImage(path(QStringLiteral("shots/") + files.first()));
+    }
+
+    // The main window on the home page wears the purple style: its menu bar.
+    void expectStyled() const {
+        const QImage home = shot(QStringLiteral("home"));
+        ASSERT_FALSE(home.isNull());
+        EXPECT_EQ(QColor(home.pixel(4, 4)), QColor(0x4e, 0x2a, 0x78)) << "no style sheet";
+    }
+
+    // The member menu was built in the program folder from its copy of the page.
+    void expectMenus(const QString& home) const {
+        QFile left(home + QStringLiteral("/menu/left.htm"));
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly)) << left.fileName().toStdString();
+        EXPECT_TRUE(left.readAll().contains("id=\"button2\""));
+        EXPECT_TRUE(QFile::exists(home + QStringLiteral("/menu/myleft.html")));
+        EXPECT_TRUE(QFile::exists(home + QStringLiteral("/syslib/syslib.db")));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+TEST_F(ProgramRun, EmptyHomeGetsItsPagesMenusAndStyle) {
+    const QString home = path(QStringLiteral("home"));
+    const Outcome o = screenshots(kBinFolder + QStringLiteral("/vipdesk"), {QStringLiteral("--home"), home});
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("page file missing"))) << o.err.toStdString();
+    expectMenus(home);
+    expectStyled();
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/wel.htm"))) << "shipped pages stay where they ship";
+}
+
+TEST_F(ProgramRun, InstalledCopyRunsWithItsDataInTheUsersDataFolder) {
+    const QString prefix = path(QStringLiteral("prefix"));
+    QProcess install;
+    install.start(
+        QStringLiteral(CMAKE_COMMAND),
+        {QStringLiteral("--install"), QStringLiteral(VIPDESK_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    for (const char* file :
+         {"share/applications/vipdesk.desktop", "share/icons/hicolor/scalable/apps/vipdesk.svg",
+          "share/vipdesk/style/amethyst.qss", "lib/vipdesk/libremindpad.so"})
+        EXPECT_TRUE(QFile::exists(prefix + u'/' + QLatin1String(file))) << file;
+    QFile entry(prefix + QStringLiteral("/share/applications/vipdesk.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray desktop = entry.readAll();
+    EXPECT_TRUE(desktop.contains("\nExec=" + QFile::encodeName(prefix) + "/bin/vipdesk\n"))
+        << desktop.toStdString();
+    EXPECT_TRUE(desktop.contains("\nIcon=vipdesk\n"));
+
+    const Outcome o = screenshots(prefix + QStringLiteral("/bin/vipdesk"), {});
+    ASSERT_TRUE(o.finished);
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    EXPECT_FALSE(o.err.contains(QStringLiteral("page file missing"))) << o.err.toStdString();
+    expectMenus(path(QStringLiteral("data/vipdesk")));
+    expectStyled();
+    EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("/bin/syslib")))
+        << "nothing written beside the program";
+}
+
+// A headless task answers every prompt itself, closes any window that would
+// wait, finishes, and fails listing what it saw.
+TEST_F(ProgramRun, HeadlessTasksNeverWaitAndListWhatTheySaw) {
+    const QString program = kBinFolder + QStringLiteral("/vipdesk");
+    // The member menu cannot be written: a folder stands where it goes.
+    const QString blocked = path(QStringLiteral("blocked"));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/menu/left.htm")));
+    // No database can be made: a file stands where its folder goes.
+    const QString broken = path(QStringLiteral("broken"));
+    QDir().mkpath(broken);
+    QFile syslib(broken + QStringLiteral("/syslib"));
+    ASSERT_TRUE(syslib.open(QIODevice::WriteOnly));
+    syslib.close();
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString listed;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--home"), blocked, QStringLiteral("--screenshots"), path(QStringLiteral("shots"))},
+         2,
+         QStringLiteral("无法写入文件")},
+        {{QStringLiteral("--home"), broken, QStringLiteral("--screenshots"), path(QStringLiteral("shots"))},
+         1,
+         QStringLiteral("无法打开数据库")},
+        {{QStringLiteral("--home"), broken, QStringLiteral("--demo")}, 1, QStringLiteral("意外的提示")},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run(program, c.arguments, 120);
+        const std::string what = c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(o.finished) << what << ": waited";
+        EXPECT_EQ(o.exitCode, c.exitCode) << what << "\n" << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(c.listed)) << what << "\n" << o.err.toStdString();
+    }
+}
+
+} // namespace
