@@ -3,7 +3,7 @@
 // number of every posting that was done, one per line, once it is committed.
 //
 //   posting_worker COUNT SEED STARTFILE sqlite FOLDER
-//   posting_worker COUNT SEED STARTFILE postgres "SPEC" SCHEMA
+//   posting_worker COUNT SEED STARTFILE postgres "CONNECTION" SCHEMA
 //
 // COUNT 0 posts until the process is killed. It waits for STARTFILE to exist,
 // so that two workers start together.
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     const bool sqlite = args.value(4) == QLatin1String("sqlite");
     if (args.size() != (sqlite ? 6 : 7)) {
         std::fprintf(stderr,
-                     "usage: posting_worker COUNT SEED STARTFILE sqlite FOLDER | postgres SPEC SCHEMA\n");
+                     "usage: posting_worker COUNT SEED STARTFILE sqlite FOLDER | postgres CONNECTION SCHEMA\n");
         return 2;
     }
     const int count = args.at(1).toInt();
