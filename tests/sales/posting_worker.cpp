@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     const bool sqlite = args.value(4) == QLatin1String("sqlite");
     if (args.size() != (sqlite ? 6 : 7)) {
-        std::fprintf(stderr,
-                     "usage: posting_worker COUNT SEED STARTFILE sqlite FOLDER | postgres CONNECTION SCHEMA\n");
+        std::fprintf(
+            stderr,
+            "usage: posting_worker COUNT SEED STARTFILE sqlite FOLDER | postgres CONNECTION SCHEMA\n");
         return 2;
     }
     const int count = args.at(1).toInt();
