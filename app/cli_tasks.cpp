@@ -2,7 +2,7 @@
 
 #include "app/database_opening.h"
 #include "data/data_module.h"
-#include "data/demo_data.h"
+#include "sales/demo_data.h"
 #include "util/clock.h"
 #include "util/prompter.h"
 

@@ -1,13 +1,16 @@
 #include "data/data_module.h"
 
 #include "data/schema.h"
+#include "data/writer_queue.h"
 #include "util/values.h"
 
 #include <QAtomicInteger>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,10 +18,14 @@
 #include <QThread>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
 namespace vd {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 namespace {
 
@@ -69,8 +76,9 @@ DbError driverError(Backend backend, const QString& place, int waitMs, const QSt
     } else {
         if (code == QLatin1String("25006"))
             return make(QStringLiteral("%1 只允许读取，无法保存。").arg(place), Kind::ReadOnly);
+        // Lock timeout, deadlock, serialization failure, cancelled statement.
         if (code == QLatin1String("55P03") || code == QLatin1String("40P01") ||
-            code == QLatin1String("57014"))
+            code == QLatin1String("40001") || code == QLatin1String("57014"))
             return make(busy, Kind::Busy);
         if (code.startsWith(QLatin1String("08")))
             return make(QStringLiteral("与%1 的连接中断：%2").arg(place, raw));
@@ -157,29 +165,34 @@ struct Database::Statement {
 };
 
 struct Database::Connection {
+    Database* owner = nullptr;
     QString name;
     QString place; // the file or server, for messages
-    Database* owner = nullptr;
     int depth = 0; // open transaction levels
     std::unordered_map<QString, Statement> statements;
-    QElapsedTimer waited; // the current wait for another program's lock
+    // The current wait for SQLite's lock, and whether the observer was told.
+    steady_clock::time_point waitStart;
+    steady_clock::time_point lastNotice;
     bool waitShown = false;
+    // Turns among the programs writing to the main SQLite file; null elsewhere.
+    std::unique_ptr<WriterQueue> queue;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
 
 Database::Database(DbConfig config, LockWaitObserver* observer)
-    : config_(std::move(config)), dialect_(config_.backend), observer_(observer) {
+    : config_(std::move(config)), dialect_(config_.backend),
+      observer_(observer), lockWait_{milliseconds(config_.lockWaitMs), {}} {
     const int serial = connectionCounter.fetchAndAddRelaxed(1);
     main_ = std::make_unique<Connection>();
+    main_->owner = this;
     main_->name = QStringLiteral("vd_main_%1").arg(serial);
     main_->place = config_.place();
-    main_->owner = this;
     if (dialect_.isSqlite()) {
         pic_ = std::make_unique<Connection>();
+        pic_->owner = this;
         pic_->name = QStringLiteral("vd_pic_%1").arg(serial);
         pic_->place = config_.place(true);
-        pic_->owner = this;
         // Member photos live in their own file: one that went missing is not
         // silently replaced by an empty one.
         if (!config_.createMissingPictureFile && QFileInfo::exists(config_.mainFile) &&
@@ -190,6 +203,7 @@ Database::Database(DbConfig config, LockWaitObserver* observer)
                           {}, DbError::Kind::PictureFileMissing);
         openSqlite(*main_, config_.mainFile);
         openSqlite(*pic_, config_.picFile);
+        main_->queue = WriterQueue::open(config_.mainFile);
     } else {
         openPostgres(*main_);
     }
@@ -243,27 +257,11 @@ void Database::openSqlite(Connection& conn, const QString& file) {
                     .arg(conn.place),
                 {}, DbError::Kind::ReadOnly);
         // Waits for other programs' locks go through onBusy, which can say what it waits for.
-        sqlite3_busy_handler(handle, &Database::onBusy, &conn);
+        sqlite3_busy_handler(handle, &Database::waitForLock, &conn);
     }
     // Readers never wait for the writer, and a committed sale survives a power cut.
     runDirect(conn, QStringLiteral("PRAGMA journal_mode=WAL"));
     runDirect(conn, QStringLiteral("PRAGMA synchronous=FULL"));
-}
-
-int Database::onBusy(void* connection, int attempt) noexcept {
-    auto& conn = *static_cast<Connection*>(connection);
-    if (attempt == 0)
-        conn.waited.start();
-    const qint64 waited = conn.waited.elapsed();
-    if (waited >= conn.owner->config_.lockWaitMs)
-        return 0; // give up: the statement fails with SQLITE_BUSY
-    if (waited >= kWaitNoticeMs && conn.owner->observer_) {
-        conn.waitShown = true;
-        conn.owner->tellWaiting(
-            QStringLiteral("%1 正被其他收银台或程序使用，正在等待它完成……").arg(conn.place));
-    }
-    QThread::msleep(10);
-    return 1;
 }
 
 void Database::endWait(Connection& conn) noexcept {
@@ -294,8 +292,8 @@ void Database::tellWaitOver() noexcept {
 }
 
 DbError Database::failure(const Connection& conn, const QSqlError& error, const QString& sql) const {
-    return driverError(config_.backend, conn.place, config_.lockWaitMs, error.nativeErrorCode(),
-                       rawText(error), errorDetail(error, sql));
+    return driverError(config_.backend, conn.place, lockWaitMs(), error.nativeErrorCode(), rawText(error),
+                       errorDetail(error, sql));
 }
 
 void Database::openPostgres(Connection& conn) {
@@ -326,6 +324,92 @@ void Database::openPostgres(Connection& conn) {
                            "文件中改为可写入的服务器后再启动程序。")
                 .arg(conn.place),
             {}, DbError::Kind::ReadOnly);
+    applyLockTimeout();
+}
+
+int Database::waitForLock(void* connection, int count) {
+    Connection& conn = *static_cast<Connection*>(connection);
+    Database& dm = *conn.owner;
+    const steady_clock::time_point now = steady_clock::now();
+    if (count == 0)
+        conn.waitStart = conn.lastNotice = now;
+    const auto waited = std::chrono::duration_cast<milliseconds>(now - conn.waitStart);
+    if (waited >= dm.lockWait_.deadline || (dm.retryDeadline_ && now >= *dm.retryDeadline_) ||
+        (dm.beginDeadline_ && now >= *dm.beginDeadline_))
+        return 0; // give up: the statement fails with SQLITE_BUSY
+    if (waited >= milliseconds(250) && now - conn.lastNotice >= milliseconds(250)) {
+        conn.lastNotice = now;
+        dm.noteWaiting(conn, waited);
+    }
+    // Short steps: the lock is free only for the moment between one writer's
+    // commit and the next writer's begin, and a waiter that sleeps long misses
+    // it again and again (SQLite's own handler sleeps up to 100 ms per step).
+    // Our own writers mostly wait in the writer queue instead; this wait is
+    // for programs that do not queue, and for a writer that gave up its turn.
+    std::this_thread::sleep_for(std::chrono::microseconds(waited < milliseconds(20) ? 100 : 500));
+    return 1;
+}
+
+void Database::noteWaiting(Connection& conn, milliseconds waited) noexcept {
+    if (lockWait_.waiting) {
+        try {
+            lockWait_.waiting(waited);
+        } catch (...) {
+            qWarning("Lock wait listener failed");
+        }
+    }
+    if (waited >= milliseconds(kWaitNoticeMs) && observer_) {
+        conn.waitShown = true;
+        tellWaiting(QStringLiteral("%1 正被其他收银台或程序使用，正在等待它完成……").arg(conn.place));
+    }
+}
+
+int Database::lockWaitMs() const {
+    return int(lockWait_.deadline.count());
+}
+
+void Database::applyLockTimeout() {
+    // A row or advisory lock that another connection holds longer than the
+    // deadline ends the statement with "lock timeout" (55P03): a busy failure.
+    if (!dialect_.isSqlite())
+        runDirect(*main_, QStringLiteral("SET lock_timeout = %1").arg(lockWait_.deadline.count()));
+}
+
+void Database::setLockWait(LockWait wait) {
+    lockWait_ = std::move(wait);
+    applyLockTimeout();
+}
+
+QString Database::lockTimeoutText() const {
+    return QStringLiteral(
+               "数据库正被其它电脑占用，等待%1秒后仍无法保存，本次操作没有保存任何数据，请稍后再试")
+        .arg((lockWait_.deadline.count() + 999) / 1000);
+}
+
+void Database::retryWrites(const std::function<void()>& work) {
+    if (main_->depth > 0 || (pic_ && pic_->depth > 0)) {
+        work();
+        return;
+    }
+    const steady_clock::time_point start = steady_clock::now();
+    retryDeadline_ = start + lockWait_.deadline;
+    const auto clear = qScopeGuard([this] { retryDeadline_.reset(); });
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return;
+        } catch (const DbError& error) {
+            if (!error.isBusy())
+                throw;
+            const steady_clock::time_point now = steady_clock::now();
+            if (now >= *retryDeadline_)
+                throw DbError(lockTimeoutText(), error.detail(), DbError::Kind::Busy);
+            noteWaiting(*main_, std::chrono::duration_cast<milliseconds>(now - start));
+            // Two transactions that deadlocked each other start again a little apart.
+            const int spread = std::min(attempt, 20);
+            std::this_thread::sleep_for(milliseconds(1 + QRandomGenerator::global()->bounded(spread)));
+        }
+    }
 }
 
 Database::Connection& Database::connection(Db db) {
@@ -525,7 +609,7 @@ QStringList Database::tablesInFile(const QString& path) {
             QSqlDatabase::removeDatabase(name);
             const QString place = QStringLiteral("数据库文件 %1").arg(QDir::toNativeSeparators(wanted));
             throw openError.isValid()
-                ? driverError(config_.backend, place, config_.lockWaitMs, openError.nativeErrorCode(),
+                ? driverError(config_.backend, place, lockWaitMs(), openError.nativeErrorCode(),
                               rawText(openError),
                               errorDetail(openError, QStringLiteral("open %1").arg(wanted)))
                 : DbError(QStringLiteral("无法打开%1。").arg(place));
@@ -606,8 +690,26 @@ void Database::clearStatementCache() {
 Transaction::Transaction(Database& dm, Db db) : dm_(dm), db_(db) {
     Database::Connection& conn = dm_.connection(db_);
     level_ = conn.depth + 1;
-    dm_.runDirect(conn,
-                  level_ == 1 ? dm_.dialect().beginWrite() : QStringLiteral("SAVEPOINT vd_sp%1").arg(level_));
+    if (level_ > 1) {
+        dm_.runDirect(conn, QStringLiteral("SAVEPOINT vd_sp%1").arg(level_));
+    } else {
+        // Wait for our turn among the writers, then for the lock itself, both
+        // within one lock wait.
+        auto deadline = std::chrono::steady_clock::now() + dm_.lockWait_.deadline;
+        if (dm_.retryDeadline_)
+            deadline = std::min(deadline, *dm_.retryDeadline_);
+        if (conn.queue)
+            conn.queue->enter(deadline, [&](milliseconds waited) { dm_.noteWaiting(conn, waited); });
+        dm_.beginDeadline_ = deadline;
+        const auto clear = qScopeGuard([this] { dm_.beginDeadline_.reset(); });
+        try {
+            dm_.runDirect(conn, dm_.dialect().beginWrite());
+        } catch (...) {
+            if (conn.queue)
+                conn.queue->leave();
+            throw;
+        }
+    }
     conn.depth = level_;
     open_ = true;
 }
@@ -625,6 +727,8 @@ void Transaction::commit() {
                                     : QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
     conn.depth = level_ - 1;
     open_ = false;
+    if (level_ == 1 && conn.queue)
+        conn.queue->leave();
 }
 
 void Transaction::rollback() noexcept {
@@ -641,6 +745,8 @@ void Transaction::rollback() noexcept {
     } catch (const DbError& error) {
         qWarning("Rollback failed: %s", qPrintable(error.detail()));
     }
+    if (level_ == 1 && conn.queue)
+        conn.queue->leave();
 }
 
 // --- PreparedStatement ---------------------------------------------------
@@ -657,8 +763,8 @@ PreparedStatement::PreparedStatement(Database& dm, const QString& sql, Db db) : 
             const QString message = QString::fromUtf8(sqlite3_errmsg(connection));
             sqlite3_finalize(sqlite_);
             sqlite_ = nullptr;
-            throw driverError(Backend::Sqlite, conn.place, dm.config().lockWaitMs, QString::number(result),
-                              message, QStringLiteral("%1\nStatement: %2").arg(message, sql));
+            throw driverError(Backend::Sqlite, conn.place, dm.lockWaitMs(), QString::number(result), message,
+                              QStringLiteral("%1\nStatement: %2").arg(message, sql));
         }
         return;
     }
@@ -723,8 +829,8 @@ void PreparedStatement::runSqlite(const QVariantList& values) {
     Database::Connection& conn = dm_.connection(db_);
     dm_.endWait(conn);
     if (result != SQLITE_DONE && result != SQLITE_ROW)
-        throw driverError(Backend::Sqlite, conn.place, dm_.config().lockWaitMs, QString::number(result),
-                          message, QStringLiteral("%1\nStatement: %2").arg(message, sql_));
+        throw driverError(Backend::Sqlite, conn.place, dm_.lockWaitMs(), QString::number(result), message,
+                          QStringLiteral("%1\nStatement: %2").arg(message, sql_));
 }
 
 } // namespace vd

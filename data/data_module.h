@@ -10,9 +10,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,17 @@ public:
     virtual ~LockWaitObserver() = default;
     virtual void waiting(const QString& text) = 0;
     virtual void waitOver() = 0;
+};
+
+// How long a write waits for a lock that another program holds (another counter
+// on the same SQLite folder or PostgreSQL database), and who hears about it.
+struct LockWait {
+    std::chrono::milliseconds deadline{30'000};
+    // Called while a write waits, about four times a second from a quarter of a
+    // second on, with the time waited so far. It must not use the database. On
+    // PostgreSQL the server does the waiting; this is called only between
+    // attempts. The LockWaitObserver hears of the same waits, in words.
+    std::function<void(std::chrono::milliseconds waited)> waiting;
 };
 
 // The data module: owns the connections to the main and the picture database,
@@ -113,6 +127,21 @@ public:
     // Who hears about lock waits from now on; null for nobody.
     void setLockWaitObserver(LockWaitObserver* observer) { observer_ = observer; }
 
+    // The lock wait of every statement from now on; the default waits as long as
+    // DbConfig::lockWaitMs and tells nobody.
+    void setLockWait(LockWait wait);
+    const LockWait& lockWait() const { return lockWait_; }
+
+    // Runs `work`, which opens and commits its own Transaction, and runs it
+    // again from the start while it fails only because another program holds a
+    // lock, until the lock wait's deadline; then throws a DbError of kind Busy
+    // with lockTimeoutText(), and nothing of the work is written. Inside an
+    // outer transaction the work runs once: the outer transaction's owner
+    // decides. Use retryWrites() below to return a value.
+    void retryWrites(const std::function<void()>& work);
+    // What the operator reads when a write gave up waiting.
+    QString lockTimeoutText() const;
+
     // Forgets the prepared statements (after a column was added or dropped).
     void clearStatementCache();
 
@@ -127,7 +156,6 @@ private:
     void openSqlite(Connection& conn, const QString& file);
     void openPostgres(Connection& conn);
     // SQLite calls this while a lock of another program keeps a statement waiting.
-    static int onBusy(void* connection, int attempt) noexcept;
     // Tells the observer that a wait of this connection is over.
     void endWait(Connection& conn) noexcept;
     void tellWaiting(const QString& text) noexcept;
@@ -138,13 +166,36 @@ private:
     // Runs a statement that cannot be prepared (transaction control, DDL, settings).
     void runDirect(Connection& conn, const QString& sql);
     std::vector<Row> readAll(Connection& conn, Statement& statement);
+    // SQLite's busy handler: waits in short steps until the lock wait's deadline.
+    static int waitForLock(void* connection, int count);
+    // Tells the lock wait's listener and, after a short wait, the observer.
+    void noteWaiting(Connection& conn, std::chrono::milliseconds waited) noexcept;
+    int lockWaitMs() const;
+    void applyLockTimeout();
 
     DbConfig config_;
     SqlDialect dialect_;
     LockWaitObserver* observer_ = nullptr;
+    LockWait lockWait_;
+    // While retryWrites() runs: when it gives up, so that no single wait outlasts it.
+    std::optional<std::chrono::steady_clock::time_point> retryDeadline_;
+    // While a Transaction begins: the end of its whole wait (queue and lock).
+    std::optional<std::chrono::steady_clock::time_point> beginDeadline_;
     std::unique_ptr<Connection> main_;
     std::unique_ptr<Connection> pic_; // null on PostgreSQL: the main connection serves both
 };
+
+// retryWrites() for work that returns a value.
+template <typename Work> auto retryWrites(Database& dm, Work&& work) -> std::invoke_result_t<Work&> {
+    using Result = std::invoke_result_t<Work&>;
+    if constexpr (std::is_void_v<Result>) {
+        dm.retryWrites(work);
+    } else {
+        std::optional<Result> result;
+        dm.retryWrites([&] { result.emplace(work()); });
+        return std::move(*result);
+    }
+}
 
 // A write transaction: begun on construction, rolled back on destruction unless
 // commit() was called. Every user action that writes more than one row holds

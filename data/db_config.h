@@ -48,7 +48,7 @@ struct DbConfig {
     // kind PictureFileMissing) unless the operator agreed to a new, empty one.
     bool createMissingPictureFile = false;
     // How long a statement waits for another program's lock before it fails.
-    int lockWaitMs = 5000;
+    int lockWaitMs = 30000;
 
     // syslib.db and piclib.db in `folder`.
     static DbConfig sqlite(const QString& folder);

@@ -32,6 +32,7 @@ public:
     // Full text with the driver's own message and the statement, for the log.
     const QString& detail() const { return detail_; }
     Kind kind() const { return kind_; }
+    bool isBusy() const { return kind_ == Kind::Busy; }
 
 private:
     QString text_;

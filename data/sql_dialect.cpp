@@ -63,6 +63,10 @@ QString SqlDialect::tryWriterLock() const {
     return isSqlite() ? QString() : QStringLiteral("SELECT pg_try_advisory_xact_lock(?)");
 }
 
+QString SqlDialect::forUpdate() const {
+    return isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
 QString SqlDialect::leadingInteger(const QString& expression) const {
     if (isSqlite())
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);

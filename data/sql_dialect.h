@@ -47,6 +47,12 @@ public:
     // The same lock taken only when it is free: one row, true when taken.
     QString tryWriterLock() const;
 
+    // Appended to a SELECT inside a write transaction to lock the rows it reads
+    // until the transaction ends, so that a value read, checked and written back
+    // (a balance, points, stock) is not changed by another writer meanwhile.
+    // Empty on SQLite, where the write transaction locks the whole database.
+    QString forUpdate() const;
+
     // The numeric value of the leading digits of a text expression, 0 when it
     // has none ("12" -> 12, " 7x" -> 7, "x" -> 0).
     QString leadingInteger(const QString& expression) const;

@@ -7,13 +7,15 @@ namespace vd {
 
 bool isCardUsable(Database& dm, const Clock& clock, const QString& card) {
     const auto member = findMember(dm, card);
-    if (!member)
-        return true;
-    if (member->statu != 0) // locked or lost
+    return !member || usableCard(*member, clock);
+}
+
+bool usableCard(const Member& member, const Clock& clock) {
+    if (member.statu != 0) // locked or lost
         return false;
-    if (!member->hasExpiryDate())
+    if (!member.hasExpiryDate())
         return true;
-    return member->outdate.isValid() && member->outdate >= clock.today();
+    return member.outdate.isValid() && member.outdate >= clock.today();
 }
 
 QString unusableCardText() {

@@ -339,8 +339,11 @@ TEST_F(SqliteFilesTest, MissingFilesAreCreatedAndListedByPath) {
 TEST_F(SqliteFilesTest, WritesAreDurableAndReadersDoNotWaitForTheWriter) {
     EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
-    // Writers wait for each other through the module's own busy handler, which
-    // reports the wait (WaitForAnotherProgramsLockIsShownAndHasAnEnd); readers do not wait.
+    // A writer waits for another program's lock up to half a minute through the
+    // module's own busy handler (SQLite's fixed timeout is off), which reports
+    // the wait (WaitForAnotherProgramsLockIsShownAndHasAnEnd); readers do not wait.
+    EXPECT_EQ(dm->lockWait().deadline, std::chrono::seconds(30));
+    EXPECT_EQ(dm->scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 0);
     Transaction writer(*dm);
     dm->insert(QStringLiteral("member"), {{"cardnum", "1001"}});
     const auto reader = another();

@@ -1,8 +1,11 @@
-#include "data/demo_data.h"
+#include "sales/demo_data.h"
 
 #include "data/data_module.h"
-#include "data/demo_names.h"
 #include "data/schema.h"
+#include "sales/demo_names.h"
+#include "sales/recharge_posting.h"
+#include "sales/redemption_posting.h"
+#include "sales/sale_posting.h"
 #include "util/clock.h"
 #include "util/values.h"
 
@@ -16,10 +19,6 @@
 namespace vd {
 
 namespace {
-
-const QString kCard = QStringLiteral("卡内余额支付");
-const QString kCash = QStringLiteral("现金支付");
-const QString kOther = QStringLiteral("其它非现金支付方式");
 
 struct Level {
     QString name;
@@ -51,6 +50,7 @@ struct Member {
     QString card;
     DemoName name;
     int level = 0;
+    int status = 0; // set after the history: a card is locked or lost after its last use
     QDate registered;
     double yuer = 0;
     double jifen = 0;
@@ -67,7 +67,8 @@ struct Writers {
                          "outdate, regdate, statu, yuer, paycount, jifen, tuiper, dem, sid, py, serisel) "
                          "VALUES (?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, '', '', ?, 9)")),
           memberTotals(
-              dm, QStringLiteral("UPDATE member SET yuer = ?, jifen = ?, paycount = ? WHERE cardnum = ?")),
+              dm, QStringLiteral(
+                      "UPDATE member SET yuer = ?, jifen = ?, paycount = ?, statu = ? WHERE cardnum = ?")),
           sale(dm, QStringLiteral(
                        "INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
                        "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')")),
@@ -95,6 +96,24 @@ struct Writers {
     PreparedStatement redemptionLine;
 };
 
+// The postings at the time of each event; the demo shop credits no referrers
+// and keeps the levels as registered, whatever the shop's parameters say.
+struct Postings {
+    explicit Postings(Database& dm)
+        : sale(dm, [] { return PostingParameters{}; }), recharge(dm),
+          redemption(dm, [] { return PostingParameters{}; }) {}
+
+    FixedClock clock{QDateTime()};
+    SalePosting sale;
+    RechargePosting recharge;
+    RedemptionPosting redemption;
+};
+
+// A posting the generator made sure would pass, refused all the same.
+[[noreturn]] void refusedPosting(const PostingOutcome& outcome) {
+    throw DbError(QStringLiteral("演示数据生成失败：%1").arg(outcome.message));
+}
+
 class Generator {
 public:
     Generator(Database& dm, const Clock& clock, const DemoPlan& plan)
@@ -106,27 +125,37 @@ public:
         timer.start();
         if (dm_.scalar(QStringLiteral("SELECT count(*) FROM member")).toLongLong() > 0)
             throw DbError(QStringLiteral("数据库中已有会员数据，不能再生成演示数据"));
-        const bool sqlite = dm_.dialect().isSqlite();
-        if (sqlite)
+        const bool bulkSqlite = plan_.bulk && dm_.dialect().isSqlite();
+        if (bulkSqlite)
             dm_.exec(QStringLiteral("PRAGMA cache_size=-1048576")); // up to 1 GB while loading
         {
             Transaction tx(dm_);
-            // Rows go in without indexes; each index is built once at the end.
-            schema::dropIndexes(dm_, Db::Main);
+            // Bulk rows go in without indexes; each index is built once at the end.
+            if (plan_.bulk)
+                schema::dropIndexes(dm_, Db::Main);
             Writers writers(dm_);
+            if (!plan_.bulk)
+                postings_ = std::make_unique<Postings>(dm_);
             readLevels();
             addCatalogues();
             addMembers(writers);
             addHistory(writers);
-            schema::createIndexes(dm_, Db::Main);
-            for (const Member& m : members_)
-                writers.memberTotals.run({m.yuer, m.jifen, m.paycount, m.card});
-            for (const Gift& g : gifts_)
-                dm_.exec(QStringLiteral("UPDATE huliping SET outhave = ?, nowhave = ? WHERE sid = ?"),
-                         {g.out, g.total - g.out, g.sid});
+            if (plan_.bulk) {
+                schema::createIndexes(dm_, Db::Main);
+                for (const Member& m : members_)
+                    writers.memberTotals.run({m.yuer, m.jifen, m.paycount, m.status, m.card});
+                for (const Gift& g : gifts_)
+                    dm_.exec(QStringLiteral("UPDATE huliping SET outhave = ?, nowhave = ? WHERE sid = ?"),
+                             {g.out, g.total - g.out, g.sid});
+            } else {
+                for (const Member& m : members_)
+                    if (m.status != 0)
+                        dm_.exec(QStringLiteral("UPDATE member SET statu = ? WHERE cardnum = ?"),
+                                 {m.status, m.card});
+            }
             tx.commit();
         }
-        if (sqlite)
+        if (bulkSqlite)
             dm_.exec(QStringLiteral("PRAGMA cache_size=-2000"));
         summary_.members = int(members_.size());
         summary_.seconds = double(timer.elapsed()) / 1000.0;
@@ -189,18 +218,18 @@ private:
             m.name = randomName(random_);
             m.level = randomLevel();
             m.registered = dates[std::size_t(i)];
+            m.status = chance(0.97) ? 0 : uniform(1, 2);
             const QString tel = QString::fromLatin1(prefixes[uniform(0, 9)]) +
                                 QStringLiteral("%1").arg(uniform(0, 99999999), 8, 10, QLatin1Char('0'));
             const bool birthday = chance(0.9);
             const bool expires = chance(0.03);
-            const int status = chance(0.97) ? 0 : uniform(1, 2);
             const QString referrer =
                 i > 0 && chance(0.2) ? members_[std::size_t(uniform(0, i - 1))].card : QString();
             writers.member.run({m.card, m.name.name, tel, levels_[std::size_t(m.level)].name,
                                 chance(0.5) ? QStringLiteral("男") : QStringLiteral("女"),
                                 birthday ? uniform(1, 12) : 0, birthday ? uniform(1, 28) : 0, expires ? 1 : 0,
                                 expires ? QVariant(stamp(end_.addDays(uniform(30, 720)), 0)) : QVariant(),
-                                stamp(m.registered, 0), status, referrer, m.name.py});
+                                stamp(m.registered, 0), 0, referrer, m.name.py});
             members_.push_back(std::move(m));
         }
     }
@@ -241,6 +270,8 @@ private:
             for (const auto& [seconds, kind] : events) {
                 Member& m = members_[std::size_t(uniform(0, int(registered) - 1))];
                 const QString time = stamp(day, seconds);
+                if (postings_)
+                    postings_->clock.set(QDateTime(day, QTime(0, 0).addSecs(seconds)));
                 if (kind == Sale)
                     sale(writers, m, time);
                 else if (kind == Recharge)
@@ -257,7 +288,6 @@ private:
 
     void sale(Writers& writers, Member& m, const QString& time) {
         const Level& level = levels_[std::size_t(m.level)];
-        const QString lsh = serial(0, "BH");
         const int lineCount = uniform(1, 3);
         std::vector<std::pair<const Product*, int>> lines;
         double total = 0;
@@ -269,40 +299,60 @@ private:
         }
         total = roundHalfAway(total, 2);
         const double coupon = chance(0.1) ? 5.0 : 0.0;
-        const double paid = std::max(0.0, roundHalfAway(total * level.n3 - coupon, 2));
-        const double points = level.n2 > 0 ? roundHalfAway(paid / level.n2) : 0.0;
-        QString payment = chance(0.75) ? kCash : kOther;
-        if (m.yuer >= paid && chance(0.6)) {
-            payment = kCard;
-            m.yuer = roundHalfAway(m.yuer - paid, 2);
+        const auto [paid, points] = saleAmounts(total, coupon, level.n3, level.n2);
+        PaymentMethod method = chance(0.75) ? PaymentMethod::Cash : PaymentMethod::Other;
+        if (m.yuer >= paid && chance(0.6))
+            method = PaymentMethod::CardBalance;
+        summary_.lines += lineCount;
+        ++summary_.sales;
+        ++summary_.pointRows;
+        if (postings_) {
+            SaleRequest request{m.card, total, coupon, paid, points, method, QString(), {}};
+            for (const auto& [product, quantity] : lines)
+                request.lines.push_back({QString::fromLatin1(product->bm), QString::fromUtf8(product->name),
+                                         plainNumber(product->price), QString::number(quantity), QString()});
+            const PostingOutcome outcome = postings_->sale.post(request, postings_->clock);
+            if (!outcome)
+                refusedPosting(outcome);
+            m.yuer = outcome.balance;
+            m.jifen = outcome.points;
+            return;
         }
+        const QString lsh = serial(0, "BH");
+        const QString payment = paymentLabel(method);
+        if (method == PaymentMethod::CardBalance)
+            m.yuer = roundHalfAway(m.yuer - paid, 2);
         writers.sale.run(
             {lsh, m.card, m.name.name, m.name.py, level.name, time, total, paid, coupon, points, payment});
         for (const auto& [product, quantity] : lines)
             writers.line.run({lsh, QString::fromLatin1(product->bm), QString::fromUtf8(product->name),
                               plainNumber(product->price), QString::number(quantity), date_});
-        summary_.lines += lineCount;
         writers.points.run({m.card, lsh, time, m.jifen, points, m.jifen + points,
                             QStringLiteral("订单号:%1 消费实付%2元，获得积分%3")
                                 .arg(lsh, plainNumber(paid), plainNumber(points)),
                             1});
         m.jifen += points;
         m.paycount = roundHalfAway(m.paycount + paid, 2);
-        ++summary_.sales;
-        ++summary_.pointRows;
     }
 
     void recharge(Writers& writers, Member& m, const QString& time) {
         static const int amounts[] = {50, 100, 200, 300, 500, 1000};
         const double pay = amounts[uniform(0, 5)];
         const double bonus = pay >= 500 ? pay / 10 : pay >= 200 ? 20 : 0;
+        const QString per = kOperators[uniform(0, 1)];
+        ++summary_.recharges;
+        if (postings_) {
+            const PostingOutcome outcome =
+                postings_->recharge.post({m.card, pay, bonus, QString(), per}, postings_->clock);
+            if (!outcome)
+                refusedPosting(outcome);
+            m.yuer = outcome.balance;
+            return;
+        }
         const double before = m.yuer;
         m.yuer = roundHalfAway(before + pay + bonus, 2);
-        const QString dem =
-            bonus > 0 ? QStringLiteral("充%1, 送 %2,").arg(plainNumber(pay), plainNumber(bonus)) : QString();
-        writers.recharge.run(
-            {serial(1, "CZ"), m.card, pay, bonus, before, m.yuer, time, kOperators[uniform(0, 1)], dem});
-        ++summary_.recharges;
+        writers.recharge.run({serial(1, "CZ"), m.card, pay, bonus, before, m.yuer, time, per,
+                              rechargeText(pay, bonus, QString())});
     }
 
     void redeem(Writers& writers, Member& m, const QString& time) {
@@ -315,18 +365,26 @@ private:
         Gift& gift = *affordable[std::size_t(uniform(0, int(affordable.size()) - 1))];
         const int pieces = gift.jifen * 2 <= m.jifen && gift.out + 2 <= gift.total && chance(0.3) ? 2 : 1;
         const int total = int(gift.jifen) * pieces;
-        const QString lsh = serial(2, "LP");
         const QString per = kOperators[uniform(0, 1)];
+        gift.out += pieces;
+        ++summary_.redemptions;
+        ++summary_.redemptionLines;
+        ++summary_.pointRows;
+        if (postings_) {
+            const PostingOutcome outcome = postings_->redemption.post(
+                {m.card, {{gift.sid, gift.name, int(gift.jifen), pieces}}, per}, postings_->clock);
+            if (!outcome)
+                refusedPosting(outcome);
+            m.jifen = outcome.points;
+            return;
+        }
+        const QString lsh = serial(2, "LP");
         writers.redemption.run({lsh, m.card, total, time, per});
         writers.redemptionLine.run({lsh, m.card, gift.sid, gift.name, int(gift.jifen), pieces, time, per});
         writers.points.run({m.card, lsh, time, m.jifen, -total, m.jifen - total,
                             QStringLiteral("兑换礼品，订单号：%1 扣除积分%2").arg(lsh).arg(total),
                             QVariant()});
         m.jifen -= total;
-        gift.out += pieces;
-        ++summary_.redemptions;
-        ++summary_.redemptionLines;
-        ++summary_.pointRows;
     }
 
     Database& dm_;
@@ -341,6 +399,7 @@ private:
     QString datePart_;
     QString date_; // the day being made, at 00:00
     DemoSummary summary_;
+    std::unique_ptr<Postings> postings_; // null for a bulk plan
 };
 
 } // namespace
@@ -356,6 +415,7 @@ DemoPlan scalePlan() {
     plan.recharges = 200'000;
     plan.redemptions = 30'000;
     plan.firstCard = 100001;
+    plan.bulk = true;
     return plan;
 }
 

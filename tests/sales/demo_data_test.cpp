@@ -1,6 +1,6 @@
-#include "data/demo_data.h"
 #include "data/serial_numbers.h"
 #include "db_fixture.h"
+#include "sales/demo_data.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
 
@@ -21,8 +21,12 @@ QHash<QString, double> perCard(Database& dm, const QString& sql, const Params& p
     return sums;
 }
 
-TEST_P(DemoDataTest, HistoryAgreesWithBalancesPointsAndStock) {
+// The demo shop posts its history; the large shop writes the same kind of
+// history in bulk. Both must agree with themselves.
+void checkHistoryAgrees(Database& dmRef, bool bulk) {
+    Database* dm = &dmRef;
     DemoPlan plan;
+    plan.bulk = bulk;
     plan.members = 40;
     plan.sales = 500;
     plan.recharges = 150;
@@ -95,6 +99,14 @@ TEST_P(DemoDataTest, HistoryAgreesWithBalancesPointsAndStock) {
     // The history ends yesterday: today's first sale is number 1.
     Transaction tx(*dm);
     EXPECT_EQ(getautonum(*dm, clock), QStringLiteral("20240305BH1"));
+}
+
+TEST_P(DemoDataTest, PostedHistoryAgreesWithBalancesPointsAndStock) {
+    checkHistoryAgrees(*dm, false);
+}
+
+TEST_P(DemoDataTest, BulkHistoryAgreesWithBalancesPointsAndStock) {
+    checkHistoryAgrees(*dm, true);
 }
 
 TEST_P(DemoDataTest, ShopWithMembersIsLeftAlone) {

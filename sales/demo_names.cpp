@@ -1,4 +1,4 @@
-#include "data/demo_names.h"
+#include "sales/demo_names.h"
 
 #include "util/pinyin.h"
 

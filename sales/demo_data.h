@@ -17,12 +17,16 @@ struct DemoPlan {
     int days = 365;        // the history ends yesterday
     int firstCard = 1001;
     quint32 seed = 20240305;
+    // Write the history with bulk inserts instead of posting each sale,
+    // recharge and redemption: for the million sales of the large shop, which
+    // would take many minutes through the postings.
+    bool bulk = false;
 };
 
 // A small shop to look around in (vipdesk --demo).
 DemoPlan demoPlan();
 // The large shop of the speed targets (vipdesk --scale): 100,000 members and
-// 1,000,000 sales with their lines, recharges and points history.
+// 1,000,000 sales with their lines, recharges and points history, written in bulk.
 DemoPlan scalePlan();
 
 struct DemoSummary {
@@ -44,9 +48,12 @@ struct DemoSummary {
 // member's balance is the sum of its recharges less its card payments, its
 // points and spending total are the sums of its points history and sales, and
 // the gifts' redeemed counts match the redemption lines. The levels are the
-// delivered ones. Everything is written in one transaction through prepared
-// statements, which is what makes a million sales take well under two minutes
-// on SQLite. Throws DbError when the shop already has members.
+// delivered ones. The history goes through the sale, recharge and redemption
+// postings at the time of each event, as the counter would have written it; a
+// bulk plan writes the same rows through prepared statements without indexes,
+// which is what makes a million sales take well under two minutes on SQLite.
+// Everything is one transaction. Throws DbError when the shop already has
+// members.
 DemoSummary fillDemoData(Database& dm, const Clock& clock, const DemoPlan& plan);
 
 } // namespace vd
