@@ -19,6 +19,7 @@
 #include "util/prompter.h"
 #include "util/values.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -62,6 +63,17 @@ void fitGiftColumns(QTableWidget* grid) {
         header->setSectionResizeMode(column,
                                      column == 2 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
+
+// The busy cursor while a posting runs: when another counter holds the
+// database, the posting waits for it (up to half a minute) and the operator
+// sees that the program is at work rather than stuck.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 int selectedRow(const QTableWidget* grid) {
     const auto rows = grid->selectionModel() ? grid->selectionModel()->selectedRows() : QModelIndexList();
@@ -425,7 +437,10 @@ void SaleScreen::settle() {
     request.payment = method;
     request.remark = remark_->toPlainText();
     request.lines = items_->lines();
-    const PostingOutcome outcome = SalePosting(dm_, parameters_).post(request, clock_);
+    const PostingOutcome outcome = [&] {
+        BusyCursor busy;
+        return SalePosting(dm_, parameters_).post(request, clock_);
+    }();
     if (!outcome) {
         prompter_.warn(outcome.message);
         return;
@@ -588,8 +603,10 @@ void SaleScreen::redeem() {
     }
     if (!prompter_.confirm(QStringLiteral("兑换确认"), QStringLiteral("确定要开始兑换选中的这些礼品吗?")))
         return;
-    const PostingOutcome outcome =
-        RedemptionPosting(dm_, parameters_).post({card, basket_.requestLines(), operator_}, clock_);
+    const PostingOutcome outcome = [&] {
+        BusyCursor busy;
+        return RedemptionPosting(dm_, parameters_).post({card, basket_.requestLines(), operator_}, clock_);
+    }();
     if (!outcome) {
         prompter_.warn(outcome.message);
         return;

@@ -3,6 +3,8 @@
 #include "data/data_module.h"
 #include "members/card_lookup_panel.h"
 #include "members/member_fixture.h"
+#include "members/member_form.h"
+#include "members/member_rules.h"
 #include "sales/receipt_printing.h"
 #include "sales/sale_item_grid.h"
 #include "sales/settlement_dialog.h"
@@ -280,6 +282,25 @@ TEST_F(SaleScreenTest, ProductFinderPutsThePickedProductIntoTheGrid) {
     screen->clearItems();
     EXPECT_EQ(prompter.last(), "确定要清空左侧的消费项目列表吗?");
     EXPECT_EQ(gridRows("ag1"), QStringList{"|||||"});
+}
+
+TEST_F(SaleScreenTest, ViewsTheTypedMemberAndClearsOnConfirmation) {
+    screen->viewMember(); // no card typed: nothing opens
+    lookUp(QStringLiteral(" 1001 "));
+    dialogs.answer<MemberFormDialog>([](MemberFormDialog& form) {
+        EXPECT_EQ(form.windowTitle(), "查看会员资料");
+        EXPECT_EQ(form.mode(), kViewMember);
+    });
+    screen->viewMember();
+
+    box("re2")->setAmount(50);
+    prompter.no().yes();
+    screen->clearScreen();
+    EXPECT_EQ(screen->customerCard(), "1001");
+    screen->clearScreen();
+    EXPECT_EQ(prompter.last(), "确定要清空吗?");
+    EXPECT_TRUE(screen->customerCard().isEmpty());
+    EXPECT_DOUBLE_EQ(box("re2")->value(), 0);
 }
 
 TEST_F(SaleScreenTest, RedeemsTheBasketAndPrintsTheReceipt) {
