@@ -59,12 +59,13 @@ SaleItemGrid::SaleItemGrid(ProductLookup lookup, QWidget* parent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setItemDelegate(new ItemDelegate(this));
-    setColumnWidth(Number, 45);
-    setColumnWidth(Code, 90);
-    setColumnWidth(Product, 150);
-    setColumnWidth(Price, 70);
-    setColumnWidth(Quantity, 60);
-    horizontalHeader()->setStretchLastSection(true);
+    // The product name takes the room the other columns leave.
+    setColumnWidth(Number, 40);
+    setColumnWidth(Code, 80);
+    setColumnWidth(Price, 64);
+    setColumnWidth(Quantity, 50);
+    setColumnWidth(Remark, 110);
+    horizontalHeader()->setSectionResizeMode(Product, QHeaderView::Stretch);
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { numberLine(row); });
     clearLines();
 }

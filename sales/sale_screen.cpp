@@ -49,14 +49,8 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
 }
 
-void setWidths(QTableWidget* grid, std::initializer_list<int> widths) {
-    int column = 0;
-    for (int width : widths)
-        grid->setColumnWidth(column++, width);
-}
-
 // The name column takes the room the others leave; they fit their headings.
-void fitGiftColumns(QTableWidget* grid) {
+void fitNameColumn(QTableWidget* grid) {
     QHeaderView* header = grid->horizontalHeader();
     header->setStretchLastSection(false);
     for (int column = 0; column < grid->columnCount(); ++column)
@@ -205,7 +199,7 @@ QWidget* SaleScreen::buildSalePage() {
     finderGrid_ = numberedGrid(finder_, QStringLiteral("finderGrid"),
                                {QStringLiteral("序号"), QStringLiteral("编码"), QStringLiteral("产品名称"),
                                 QStringLiteral("单价"), QStringLiteral("备注")});
-    setWidths(finderGrid_, {40, 60, 110, 60});
+    fitNameColumn(finderGrid_);
     auto* closeFinder = button(QStringLiteral("closeFinder"), QStringLiteral("Close"), finder_);
     auto* finderLayout = new QVBoxLayout(finder_);
     finderLayout->addWidget(finderText_);
@@ -276,8 +270,8 @@ QWidget* SaleScreen::buildRedemptionPage() {
         numberedGrid(basketBox, QStringLiteral("ag3"),
                      {QStringLiteral("序号"), QStringLiteral("礼品编号"), QStringLiteral("礼品名称"),
                       QStringLiteral("所需积分"), QStringLiteral("数量")});
-    fitGiftColumns(giftGrid_);
-    fitGiftColumns(basketGrid_);
+    fitNameColumn(giftGrid_);
+    fitNameColumn(basketGrid_);
     basketTotal_ = new QLabel(QStringLiteral("0"), basketBox);
     basketTotal_->setObjectName(QStringLiteral("basketTotal"));
     basketTotal_->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
