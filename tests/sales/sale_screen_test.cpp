@@ -6,6 +6,7 @@
 #include "members/member_form.h"
 #include "members/member_rules.h"
 #include "sales/receipt_printing.h"
+#include "sales/receipts.h"
 #include "sales/sale_item_grid.h"
 #include "sales/settlement_dialog.h"
 #include "support/scripted_dialogs.h"
@@ -216,6 +217,45 @@ TEST_F(SaleScreenTest, RefusedOrAbandonedSettlementsWriteNothing) {
     prompter.clear();
     screen->settle();
     EXPECT_EQ(prompter.texts(), QStringList{"该会员卡处于非正常状态，已无法使用"});
+}
+
+TEST_F(SaleScreenTest, TheStoredBalanceDecidesAndAFailedReceiptKeepsTheSale) {
+    lookUp(QStringLiteral("1001"));
+    // Another counter spends most of the balance after this lookup.
+    dm->exec(QStringLiteral("UPDATE member SET yuer = 10"));
+    box("re3")->setAmount(80);
+    for (auto* radio : screen->findChildren<QRadioButton*>())
+        if (radio->text() == "卡内余额支付")
+            radio->setChecked(true);
+    prompter.yes();
+    dialogs.answer<SettlementDialog>([](SettlementDialog& dialog) { dialog.settle(); });
+    screen->settle();
+    EXPECT_EQ(prompter.last(), "账户余额不够支付当前消费，请先充值或使用现金支付吧!");
+    EXPECT_EQ(count(QStringLiteral("dindang")), 0);
+    EXPECT_EQ(screen->customerCard(), "1001") << "the customer stays for another payment";
+
+    // Paid in cash instead; the printer fails, the sale stands and the counter
+    // is ready for the next customer.
+    class BrokenOutput final : public ReceiptOutput {
+    public:
+        void print(const ReceiptDocument&) override { throw ReceiptError(QStringLiteral("打印机没有响应")); }
+        void preview(const ReceiptDocument&) override {
+            throw ReceiptError(QStringLiteral("打印机没有响应"));
+        }
+    } broken;
+    screen->setReceiptOutput(&broken);
+    for (auto* radio : screen->findChildren<QRadioButton*>())
+        if (radio->text() == "现金支付")
+            radio->setChecked(true);
+    prompter.clear();
+    prompter.yes();
+    dialogs.answer<SettlementDialog>([](SettlementDialog& dialog) { dialog.settle(); });
+    screen->settle();
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{"确定要结算吗？ 结算方式 现金支付", "订单保存成功", "打印机没有响应"}));
+    EXPECT_EQ(count(QStringLiteral("dindang")), 1);
+    EXPECT_DOUBLE_EQ(member().num(QStringLiteral("yuer")), 10);
+    EXPECT_TRUE(screen->customerCard().isEmpty());
 }
 
 TEST_F(SaleScreenTest, ItemGridKeysAddFillAndRemoveLines) {
