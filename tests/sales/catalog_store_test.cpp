@@ -2,6 +2,8 @@
 #include "sales/catalog_store.h"
 
 #include <QStringList>
+#include <chrono>
+#include <future>
 
 namespace vd {
 // Readable failures for the catalogue's save outcomes.
@@ -111,6 +113,23 @@ TEST_P(CatalogStoreTest, TheSaleScreenFindsProductsByCodeAndPinyinInitials) {
     EXPECT_FALSE(store().product(QStringLiteral("P")));
     EXPECT_EQ(catalogNumberText(store().product(QStringLiteral("P4"))->price), "");
     EXPECT_EQ(catalogNumberText(store().product(QStringLiteral("P1"))->price), "10");
+}
+
+// Another counter adding the same code meanwhile waits for the first one and
+// then finds the code taken.
+TEST_P(CatalogStoreTest, TwoCountersCannotAddTheSameCode) {
+    using namespace std::chrono_literals;
+    Transaction held(*dm);
+    ASSERT_TRUE(store().addProduct({QStringLiteral("P1"), QStringLiteral("洗发"), 30, QString()}).saved);
+    auto other = std::async(std::launch::async, [config = config()] {
+        Database second(config);
+        return CatalogStore(second).addProduct(
+            {QStringLiteral("P1"), QStringLiteral("另一个"), 20, QString()});
+    });
+    EXPECT_EQ(other.wait_for(500ms), std::future_status::timeout);
+    held.commit();
+    EXPECT_EQ(other.get(), (CatalogStore::Outcome{false, "该编码的产品或服务已存在，请换个编码吧"}));
+    EXPECT_EQ(count(QStringLiteral("myproduce")), 1);
 }
 
 TEST_P(CatalogStoreTest, RemovingAProductLeavesTheOthers) {
