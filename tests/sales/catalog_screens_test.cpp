@@ -270,6 +270,26 @@ TEST_F(CatalogScreenTest, EditingAGiftWithoutANewPictureKeepsTheStoredOne) {
               QStringList({"截入礼品图片", "添加完毕", "修改完毕", "截入礼品图片", "修改完毕"}));
 }
 
+// Prices and gift counts are typed as whole numbers, shown with their decimals.
+TEST_F(CatalogScreenTest, NumberFieldsTakeWholeNumbersOnly) {
+    ProductDialog product(*dm, prompter);
+    GiftDialog gift(*dm, prompter);
+    struct Case {
+        const char* typed;
+        QValidator::State state;
+    };
+    const Case cases[] = {{"35", QValidator::Acceptable},    {"1,200.0", QValidator::Acceptable},
+                          {"35.00", QValidator::Acceptable}, {"-3", QValidator::Acceptable},
+                          {"35.5", QValidator::Invalid},     {"3.05", QValidator::Invalid},
+                          {"abc", QValidator::Invalid}};
+    for (AmountEdit* field : {child<AmountEdit>(product, "re1"), child<AmountEdit>(gift, "re4")})
+        for (const Case& c : cases) {
+            QString text = QString::fromUtf8(c.typed);
+            int pos = int(text.size());
+            EXPECT_EQ(field->validate(text, pos), c.state) << c.typed;
+        }
+}
+
 TEST_F(CatalogScreenTest, AGiftThatDisappearedIsReportedAndNotOpened) {
     addGift("G1", "雨伞", 150, 5);
     GiftListScreen screen(*dm, prompter, dialogs);
