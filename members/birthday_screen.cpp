@@ -37,6 +37,8 @@ namespace vd {
 namespace {
 
 constexpr int kRowHeight = 25;
+// Room between neighbouring links, so that each reads as its own.
+constexpr int kLinkSpacing = 16;
 // Grid columns: 0 the running number and tick box, then birthdayColumns().
 constexpr int kCardColumn = 1;
 constexpr int kNameColumn = 2;
@@ -83,8 +85,8 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0xFF, 0xFF, 0x99));
         const QHeaderView* header = grid_.horizontalHeader();
-        // The header's sections start at the grid's frame.
-        const int offset = grid_.viewport()->mapTo(this, QPoint(0, 0)).x();
+        // The header places its sections from the left of the grid's viewport.
+        const int offset = mapFromGlobal(grid_.viewport()->mapToGlobal(QPoint(0, 0))).x();
         const auto cell = [&](int column, const QString& text) {
             const QRect area(offset + header->sectionViewportPosition(column), 0, header->sectionSize(column),
                              height());
@@ -122,6 +124,7 @@ void BirthdayScreen::setFileOpener(std::function<bool(const QString&)> opener) {
 
 void BirthdayScreen::buildLayout() {
     auto* top = new QHBoxLayout;
+    top->setSpacing(kLinkSpacing);
     const std::pair<const char*, BirthdayPeriod> periods[] = {
         {"今天生日", BirthdayPeriod::Today},
         {"昨天生日", BirthdayPeriod::Yesterday},
@@ -164,7 +167,7 @@ QWidget* BirthdayScreen::buildMemberPage() {
     list_->setColumns({{QStringLiteral("序号"), 64},
                        {QStringLiteral("会员卡号"), 100},
                        {QStringLiteral("姓名"), 73},
-                       {QStringLiteral("手机号"), 67},
+                       {QStringLiteral("手机号"), 110},
                        {QStringLiteral("会员生日\n月份"), 129},
                        {QStringLiteral("会员生日\n日"), 126},
                        {QStringLiteral("账户余额"), 100}});
@@ -185,6 +188,7 @@ QWidget* BirthdayScreen::buildMemberPage() {
     auto* ticks = new QWidget(list_);
     auto* tickLayout = new QHBoxLayout(ticks);
     tickLayout->setContentsMargins(0, 0, 0, 0);
+    tickLayout->setSpacing(kLinkSpacing);
     auto* all = new LinkLabel(QStringLiteral("全选"), ticks);
     auto* none = new LinkLabel(QStringLiteral("取消所选"), ticks);
     auto* invert = new LinkLabel(QStringLiteral("反选"), ticks);

@@ -14,7 +14,9 @@
 #include "util/values.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,7 +45,9 @@ ReferralReportScreen::ReferralReportScreen(Database& dm, Prompter& prompter, Dia
                        {QStringLiteral("会员姓名"), 85},
                        {QStringLiteral("会员等级"), 116},
                        {QStringLiteral("联系电话"), 139},
-                       {QStringLiteral("注册日期"), 378}});
+                       {QStringLiteral("注册日期"), 160}});
+    // The registration date takes the room left, without a scroll bar across.
+    list_->grid().horizontalHeader()->setStretchLastSection(true);
     // The whole list shows at once: no pages.
     list_->navigator().hide();
     auto* pages = new QTabWidget(this);

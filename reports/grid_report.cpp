@@ -237,15 +237,18 @@ GridReport::GridReport(QString title, GridTable table) : title_(std::move(title)
 GridReport::GridReport(QString title, GridTable table, PageFrame frame)
     : title_(std::move(title)), table_(std::move(table)), frame_(std::move(frame)) {}
 
+QString GridReport::printedTitle() const {
+    return frame_.header.isEmpty() ? title_ : QString();
+}
+
 QList<int> GridReport::pageStarts(const QPagedPaintDevice& device) const {
-    const bool framed = !frame_.header.isEmpty();
-    return GridLayout(framed ? QString() : title_, table_, device, headerHeight(frame_, device)).pageStarts();
+    return GridLayout(printedTitle(), table_, device, headerHeight(frame_, device)).pageStarts();
 }
 
 int GridReport::render(QPagedPaintDevice& device) const {
-    const bool framed = !frame_.header.isEmpty();
     const qreal top = headerHeight(frame_, device);
-    const GridLayout layout(framed ? QString() : title_, table_, device, top);
+    const QString title = printedTitle(); // the layout keeps a reference
+    const GridLayout layout(title, table_, device, top);
     const auto pages = int(layout.pageStarts().size());
     QPainter painter(&device);
     for (int page = 0; page < pages; ++page) {

@@ -40,6 +40,9 @@ public:
     QList<int> pageStarts(const QPagedPaintDevice& device) const;
 
 private:
+    // The title printed above the table: none when the page header stands in for it.
+    QString printedTitle() const;
+
     QString title_;
     GridTable table_;
     PageFrame frame_;

@@ -108,6 +108,7 @@ TEST_F(BirthdayScreenTest, ALinkListsThatPeriodNewestFirstWithItsBalanceTotal) {
     EXPECT_EQ(column(grid(*screen), 0), QStringList({"1", "2"}));
     EXPECT_EQ(column(grid(*screen), 4), QStringList({"1", "1"}));
     EXPECT_EQ(screen->footerTotal(), QStringLiteral("10.3"));
+    EXPECT_FALSE(screen->grab().isNull()); // the footer paints beside the grid
     EXPECT_EQ(child<QLabel>(*screen, "Label4")->text(), QStringLiteral("共有记录数：2"));
 
     clickLink(*screen, QStringLiteral("未来三天生日"));
