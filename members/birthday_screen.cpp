@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -201,6 +202,9 @@ QWidget* BirthdayScreen::buildMemberPage() {
     connect(none, &LinkLabel::clicked, this, [this] { list_->model().setAllChecked(false); });
     connect(invert, &LinkLabel::clicked, this, [this] { list_->model().invertChecks(); });
     connect(&list_->navigator(), &PageNavigator::pageShown, this, &BirthdayScreen::pageShown);
+    // Here the page box only shows the page number; the buttons page.
+    if (auto* pageBox = list_->navigator().findChild<QLineEdit*>(QStringLiteral("edtPageNO")))
+        pageBox->setReadOnly(true);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(list_);

@@ -140,6 +140,8 @@ TEST_F(BirthdayScreenTest, PagesOfTwentyFiveTotalOnlyTheRowsShown) {
     EXPECT_EQ(screen->footerTotal(), QStringLiteral("450")); // 30 + 29 + ... + 6
     child<QPushButton>(*screen, "btnNext")->click();
     EXPECT_EQ(column(grid(*screen), 1), QStringList({"M05", "M04", "M03", "M02", "M01"}));
+    EXPECT_EQ(child<QLineEdit>(*screen, "edtPageNO")->text(), QStringLiteral("2"));
+    EXPECT_TRUE(child<QLineEdit>(*screen, "edtPageNO")->isReadOnly());
     EXPECT_EQ(screen->footerTotal(), QStringLiteral("15"));
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
@@ -268,6 +270,12 @@ TEST_F(ReferralScreenTest, ListsWhomTheMemberReferredNewestFirstWithTheirCount) 
                            "2|X1|名X1|金卡会员|telX1|2024-01-01", "3|X3|名X3|金卡会员|telX3|2023-05-01"}));
     EXPECT_EQ(prompter.texts(), QStringList({"该会员共推荐了3名会员"}));
     EXPECT_EQ(child<QLabel>(*screen, "name")->text(), QStringLiteral("推荐人"));
+
+    prompter.clear();
+    prompter.answer(path(QStringLiteral("下线")));
+    child<QToolButton>(*screen, "SpeedButton4")->click();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("下线.xls"))));
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("导出完毕"))) << prompter.last().toStdString();
 
     prompter.clear();
     find(*screen, QStringLiteral("X1"));
