@@ -1,5 +1,6 @@
 #include "sales/sales_screens.h"
 
+#include "sales/history_screens.h"
 #include "sales/receipt_settings_dialog.h"
 #include "ui/screen_registry.h"
 
@@ -10,10 +11,10 @@ namespace vd {
 void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::Sale, {});
     registry.add(ScreenId::Recharge, {.right = kRightRecharge});
-    registry.add(ScreenId::PointsHistory, {});
-    registry.add(ScreenId::RechargeHistory, {});
-    registry.add(ScreenId::ConsumptionHistory, {});
-    registry.add(ScreenId::RedemptionHistory, {});
+    registry.add(ScreenId::PointsHistory, {}, makePointsHistoryScreen);
+    registry.add(ScreenId::RechargeHistory, {}, makeRechargeHistoryScreen);
+    registry.add(ScreenId::ConsumptionHistory, {}, makeConsumptionHistoryScreen);
+    registry.add(ScreenId::RedemptionHistory, {}, makeRedemptionHistoryScreen);
     registry.add(ScreenId::GiftList, {});
     registry.add(ScreenId::ProductList, {});
     registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog},
