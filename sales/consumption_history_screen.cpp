@@ -20,12 +20,14 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vd {
 
@@ -63,26 +65,30 @@ ConsumptionHistoryScreen::ConsumptionHistoryScreen(const ScreenContext& context,
     auto* undoButton = addTool(QStringLiteral("ToolButton4"), QStringLiteral("撤消本笔订单"));
     auto* reprintButton = addTool(QStringLiteral("ToolButton5"), QStringLiteral("重新打印消费小票"));
 
-    QWidget* toolbar = tools_->parentWidget();
-    daySearch_ = new QCheckBox(QStringLiteral("指定时间段搜索"), toolbar);
+    tools_->addStretch();
+
+    // The search by days, under the member summary.
+    auto* dayColumn = new QWidget(this);
+    daySearch_ = new QCheckBox(QStringLiteral("指定时间段搜索"), dayColumn);
     daySearch_->setObjectName(QStringLiteral("CheckBox2"));
-    dayGroup_ = new QGroupBox(toolbar);
+    dayGroup_ = new QGroupBox(dayColumn);
     dayGroup_->setObjectName(QStringLiteral("GroupBox3"));
     firstDay_ = dayEdit(QStringLiteral("dt1"), dayGroup_);
     lastDay_ = dayEdit(QStringLiteral("dt2"), dayGroup_);
     auto* searchButton = new QPushButton(QStringLiteral("开始搜索"), dayGroup_);
     searchButton->setObjectName(QStringLiteral("Button1"));
-    auto* days = new QHBoxLayout(dayGroup_);
-    days->setContentsMargins(6, 2, 6, 2);
-    days->addWidget(new QLabel(QStringLiteral("开始时间"), dayGroup_));
-    days->addWidget(firstDay_);
-    days->addWidget(new QLabel(QStringLiteral("结束时间"), dayGroup_));
-    days->addWidget(lastDay_);
-    days->addWidget(searchButton);
-    tools_->addSpacing(12);
-    tools_->addWidget(daySearch_);
-    tools_->addWidget(dayGroup_);
-    tools_->addStretch();
+    auto* days = new QGridLayout(dayGroup_);
+    days->addWidget(new QLabel(QStringLiteral("开始时间"), dayGroup_), 0, 0);
+    days->addWidget(firstDay_, 0, 1);
+    days->addWidget(new QLabel(QStringLiteral("结束时间"), dayGroup_), 1, 0);
+    days->addWidget(lastDay_, 1, 1);
+    days->addWidget(searchButton, 2, 1);
+    days->setColumnStretch(1, 1);
+    auto* dayLayout = new QVBoxLayout(dayColumn);
+    dayLayout->setContentsMargins(0, 8, 0, 0);
+    dayLayout->addWidget(daySearch_);
+    dayLayout->addWidget(dayGroup_);
+    addBelowLookup(dayColumn);
 
     connect(exportButton, &QToolButton::clicked, &list(), &ListPanel::exportList);
     connect(printButton, &QToolButton::clicked, this,

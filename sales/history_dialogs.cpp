@@ -16,10 +16,14 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vd {
 
 namespace {
+
+constexpr int kNumberWidth = 50;
+constexpr int kNarrowestColumn = 90;
 
 struct LinesLayout {
     const char* objectName;
@@ -103,6 +107,9 @@ bool OrderLinesDialog::showOrder(Database& dm, Prompter& prompter, const QString
     }
     showNumbered(*grid_, lines);
     grid_->resizeColumnsToContents();
+    // Short codes and figures still get a column a heading reads well in.
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), c == 0 ? kNumberWidth : kNarrowestColumn));
     return true;
 }
 

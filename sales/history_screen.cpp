@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vd {
 
@@ -28,6 +29,8 @@ namespace {
 
 // Width of the card entry and member summary beside the grid.
 constexpr int kLookupWidth = 250;
+// A column widened to show its cells grows no wider than this.
+constexpr int kWidestColumn = 300;
 
 } // namespace
 
@@ -83,6 +86,12 @@ QToolButton* HistoryScreen::addTool(const QString& objectName, const QString& ca
     return button;
 }
 
+void HistoryScreen::addBelowLookup(QWidget* widget) {
+    auto* column = qobject_cast<QVBoxLayout*>(lookup_->layout());
+    // Before the stretch that keeps the column at the top.
+    column->insertWidget(column->count() - 1, widget);
+}
+
 void HistoryScreen::prepare() {
     lookup_->reset();
     {
@@ -132,9 +141,22 @@ void HistoryScreen::listSelection(const PageSelection& selection, bool quiet) {
     } else {
         list_->showPaged(selection);
     }
+    widenClippedColumns();
     shown_ = selection;
     if (!quiet && list_->model().rowCount() == 0)
         prompter_.info(historyTable(kind_).emptyText);
+}
+
+void HistoryScreen::widenClippedColumns() {
+    if (narrowest_ > 0 && widest_ > 0)
+        return; // the list panel fits them itself
+    QTableView& grid = list_->grid();
+    const QAbstractItemView& view = grid; // where the width a column's cells want is public
+    for (int c = 0; c < list_->model().columnCount(); ++c) {
+        const int wanted = std::min(view.sizeHintForColumn(c), kWidestColumn);
+        if (wanted > grid.columnWidth(c))
+            grid.setColumnWidth(c, wanted);
+    }
 }
 
 void HistoryScreen::showAllToggled() {

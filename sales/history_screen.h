@@ -77,6 +77,8 @@ protected:
     QString selectedText(int column) const;
     QString cardText() const;
     QToolButton* addTool(const QString& objectName, const QString& caption);
+    // Puts a widget under the member summary, in the column of the card entry.
+    void addBelowLookup(QWidget* widget);
     ReceiptOutput& receiptOutput();
 
     Database& dm_;
@@ -89,6 +91,8 @@ protected:
 
 private:
     void listCard(const QString& card);
+    // Columns of set widths grow to show their cells whole.
+    void widenClippedColumns();
 
     HistoryKind kind_;
     QStringList columns_;
