@@ -1,6 +1,10 @@
 #include "data/db_fixture.h"
 #include "data/settings.h"
 #include "members/card_lookup_panel.h"
+#include "members/column_dialog.h"
+#include "members/member_form.h"
+#include "members/member_rules.h"
+#include "reports/report.h"
 #include "sales/consumption_history_screen.h"
 #include "sales/history_dialogs.h"
 #include "sales/history_screens.h"
@@ -404,6 +408,50 @@ TEST_F(HistoryScreenTest, PointsHistoryListsEveryChangeAtOnceWhenAsked) {
     const QStringList after = column(*screen, 4);
     ASSERT_EQ(after.size(), 30);
     EXPECT_EQ(after.front(), QStringLiteral("30"));
+}
+
+class TitleRecorder final : public ReportSink {
+public:
+    void show(const Report& report) override { titles << report.title(); }
+    QStringList titles;
+};
+
+// The list prints under its own title, and new columns are read when the
+// column dialog closes.
+TEST_F(HistoryScreenTest, ConsumptionListPrintsAndTakesNewColumns) {
+    addOrder(QStringLiteral("20240305BH1"), clock.now());
+    const auto screen = make<ConsumptionHistoryScreen>();
+    TitleRecorder sink;
+    screen->setReportSink(sink);
+    lookUp(*screen, QStringLiteral("M"));
+    child<QToolButton>(*screen, "ToolButton2")->click();
+    EXPECT_EQ(sink.titles, QStringList({"会员交易记录"}));
+
+    dialogs.answer<HistoryColumnDialog>([](HistoryColumnDialog&) {
+        ASSERT_TRUE(settings::DisplayedColumns::write(settings::DisplayedColumns::List::History,
+                                                      {"lsh", "memname", "dopay"}));
+    });
+    child<QToolButton>(*screen, "ToolButton3")->click();
+    QAbstractItemModel* model = screen->list().grid().model();
+    QStringList headings;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headings << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headings, QStringList({"序号", "流水号", "会员姓名", "实付金额"}));
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(screen->list().grid().columnWidth(0), 60);
+    EXPECT_EQ(screen->list().grid().columnWidth(3), 100);
+}
+
+TEST_F(HistoryScreenTest, PointsHistoryOpensTheMemberViewOnly) {
+    const auto screen = make<PointsHistoryScreen>();
+    child<QToolButton>(*screen, "ToolButton2")->click(); // no card: nothing
+    screen->lookup().setCardText(QStringLiteral("M"));
+    dialogs.answer<MemberFormDialog>([](MemberFormDialog& form) {
+        EXPECT_EQ(form.mode(), kViewMember);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("查看会员资料"));
+    });
+    child<QToolButton>(*screen, "ToolButton2")->click();
+    EXPECT_EQ(dialogs.opened().size(), 1);
 }
 
 } // namespace
