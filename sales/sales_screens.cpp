@@ -1,6 +1,7 @@
 #include "sales/sales_screens.h"
 
 #include "sales/catalog_screens.h"
+#include "sales/history_screens.h"
 #include "sales/receipt_settings_dialog.h"
 #include "sales/sale_screen.h"
 #include "ui/screen_registry.h"
@@ -12,10 +13,10 @@ namespace vd {
 void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::Sale, {}, makeSaleScreen);
     registry.add(ScreenId::Recharge, {.right = kRightRecharge});
-    registry.add(ScreenId::PointsHistory, {});
-    registry.add(ScreenId::RechargeHistory, {});
-    registry.add(ScreenId::ConsumptionHistory, {});
-    registry.add(ScreenId::RedemptionHistory, {});
+    registry.add(ScreenId::PointsHistory, {}, makePointsHistoryScreen);
+    registry.add(ScreenId::RechargeHistory, {}, makeRechargeHistoryScreen);
+    registry.add(ScreenId::ConsumptionHistory, {}, makeConsumptionHistoryScreen);
+    registry.add(ScreenId::RedemptionHistory, {}, makeRedemptionHistoryScreen);
     registerCatalogScreens(registry);
     registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
