@@ -2,6 +2,7 @@
 
 #include "reminders/due_reminders.h"
 #include "util/clock.h"
+#include "util/program_folder.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -66,9 +67,12 @@ ReminderEditorDialog::ReminderEditorDialog(Prompter& prompter, const Clock& cloc
     pages_ = named(new QStackedWidget(this), "pc1");
     layout->addWidget(pages_);
 
-    // Page 0: the home page beside the program.
+    // Page 0: the home page: the shop's own msg.htm in the program folder when
+    // it has one, else the page that ships with the program.
     home_ = named(new QTextBrowser(pages_), "wb1");
-    const QString page = programFolder + QStringLiteral("msg.htm");
+    QString page = programFolder + QStringLiteral("msg.htm");
+    if (!QFile::exists(page))
+        page = installedPath(QStringLiteral("msg.htm"));
     if (QFile::exists(page))
         home_->setSource(QUrl::fromLocalFile(page));
     pages_->addWidget(home_);

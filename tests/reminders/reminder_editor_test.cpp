@@ -3,6 +3,7 @@
 #include "support/program_folder_fixture.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
+#include "util/program_folder.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 namespace vd {
@@ -146,6 +149,27 @@ TEST_F(ReminderEditorTest, EditWithoutARowSaysSo) {
     editor_->editSelected();
     EXPECT_EQ(prompter_.last(), QStringLiteral("没有任何数据可编辑哦"));
     EXPECT_EQ(page(), 1);
+}
+
+// The home page: the shop's own msg.htm when the program folder has one, else
+// the page that ships with the program.
+TEST_F(ReminderEditorTest, HomePageIsTheShopsOwnOrTheShippedOne) {
+    QTemporaryDir shipped;
+    const auto write = [](const QString& file, const QByteArray& text) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    };
+    write(shipped.filePath(QStringLiteral("msg.htm")), "<p>shipped</p>");
+    setInstallation({shipped.path() + QLatin1Char('/'), {}, true});
+    const auto homeText = [this] {
+        ReminderEditorDialog editor(prompter_, clock_, programFolder());
+        return editor.findChild<QTextBrowser*>(QStringLiteral("wb1"))->toPlainText();
+    };
+    EXPECT_EQ(homeText(), QStringLiteral("shipped"));
+    write(path(QStringLiteral("msg.htm")), "<p>our own</p>");
+    EXPECT_EQ(homeText(), QStringLiteral("our own"));
+    setInstallation({});
 }
 
 } // namespace
