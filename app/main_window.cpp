@@ -204,6 +204,12 @@ void MainWindow::openModal(ScreenId id, const QString& title) {
     const std::unique_ptr<QWidget> screen(made);
     if (auto* dialog = qobject_cast<QDialog*>(screen.get()))
         services_.dialogs->run(*dialog);
+    // A restore replaced the data every open screen shows.
+    if (screen && screen->property("dataReplaced").toBool()) {
+        host_->closeAllButFirst();
+        for (EmbedPanel* panel : {consumptionPanel_, reportsPanel_, settingsPanel_})
+            host_->clearPanel(panel);
+    }
 }
 
 void MainWindow::showReminderEditor() {
