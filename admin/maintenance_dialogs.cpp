@@ -33,7 +33,7 @@ QLineEdit* fileBox(const QString& name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setReadOnly(true);
-    box->setMinimumWidth(320);
+    box->setMinimumWidth(440);
     return box;
 }
 
@@ -81,6 +81,7 @@ BackupDialog::BackupDialog(Database& dm, Prompter& prompter, const Clock& clock,
         QStringLiteral("说明：在恢复数据库前，请将现在在使用的数据库进行备份，以免发生意外，切记！"), this));
     if (!dm.dialect().isSqlite())
         layout->addWidget(redLabel(DatabaseBackup::serverText(), this));
+    layout->addStretch();
 
     connect(chooseFolderLink, &LinkLabel::clicked, this,
             actionSlot(prompter_, this, &BackupDialog::chooseFolder));
