@@ -1,5 +1,6 @@
 #include "admin/admin_screens.h"
 
+#include "admin/field_extension_screen.h"
 #include "admin/maintenance_dialogs.h"
 #include "admin/settings_screens.h"
 #include "admin/users_dialog.h"
@@ -29,6 +30,12 @@ void registerAdminScreens(ScreenRegistry& registry) {
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
                      auto* dialog = new ShopInfoDialog(*c.prompter, parent);
                      dialog->load();
+                     return dialog;
+                 });
+    registry.add(ScreenId::FieldExtension, {.right = kRightFields, .kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     auto* dialog = new FieldExtensionScreen(*c.dm, *c.prompter, parent);
+                     dialog->prepare();
                      return dialog;
                  });
     registry.add(ScreenId::Backup, {.right = kRightRestore, .kind = ScreenKind::Dialog},

@@ -244,7 +244,7 @@ void UsersDialog::choose(Operation operation) {
 }
 
 void UsersDialog::selectRow(int row) {
-    list_->selectRow(row);
+    list_->setCurrentCell(row, 1);
     showUserOfRow(row);
 }
 

@@ -198,6 +198,9 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
 void MainWindow::openModal(ScreenId id, const QString& title) {
     if (refused(id))
         return;
+    // The member tabs show the member table's columns, which this window changes.
+    if (id == ScreenId::FieldExtension)
+        host_->closeAllButFirst();
     QWidget* made = nullptr;
     if (!runAction(*services_.prompter, [&] { made = services_.screens->make(id, title, this, context()); }))
         return;

@@ -30,7 +30,6 @@ void registerMemberScreens(ScreenRegistry& registry) {
                      dialog->reloadLevels();
                      return dialog;
                  });
-    registry.add(ScreenId::FieldExtension, {.right = kRightFields, .kind = ScreenKind::Dialog});
     registry.add(ScreenId::Birthdays, {});
     registry.add(ScreenId::Referrals, {});
 }

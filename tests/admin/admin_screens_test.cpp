@@ -1,3 +1,4 @@
+#include "admin/field_extension_screen.h"
 #include "admin/maintenance_dialogs.h"
 #include "admin/settings_screens.h"
 #include "admin/users_dialog.h"
@@ -219,6 +220,53 @@ TEST_F(ClearDataDialogTest, StartsNinetyDaysBackAndClearsOnYes) {
     EXPECT_EQ(count("inpay"), 1);
     EXPECT_EQ(child<QProgressBar>(dialog, "progress")->value(), 6);
     EXPECT_TRUE(prompter.last().contains("会员冲值记录 1 条")) << prompter.last().toStdString();
+}
+
+} // namespace
+} // namespace vd::test
+
+namespace vd::test {
+namespace {
+
+using FieldExtensionScreenTest = AdminScreenTest;
+
+// Add two fields, import both by double click, move the first down and save:
+// the table has them in the new order and the member row is intact.
+TEST_F(FieldExtensionScreenTest, AddImportReorderThroughTheWindow) {
+    FieldExtensionScreen screen(*dm, prompter);
+    screen.prepare();
+    EXPECT_EQ(child<QLineEdit>(screen, "Edit1")->text(), "u");
+    for (const char* name : {"ucolor", "usize"}) {
+        child<QLineEdit>(screen, "Edit1")->setText(name);
+        child<QLineEdit>(screen, "Edit2")->setText("属性");
+        child<QComboBox>(screen, "fc2")->setCurrentIndex(0);
+        child<QLineEdit>(screen, "Edit3")->setText("20");
+        click(screen, "addButton");
+        EXPECT_EQ(prompter.last(), "字段新增完毕");
+    }
+    auto* dictionary = child<QTableWidget>(screen, "ag2");
+    ASSERT_EQ(dictionary->rowCount(), 2);
+    for (int row : {0, 1}) {
+        prompter.yes();
+        screen.importField(row);
+        EXPECT_EQ(prompter.last(), "字段添加完毕");
+    }
+    dm->insert("member", {{"cardnum", "A1"}, {"ucolor", "红"}, {"usize", "L"}});
+
+    auto* columns = child<QTableWidget>(screen, "ag1");
+    ASSERT_EQ(columns->rowCount(), 2);
+    screen.selectColumn(0);
+    EXPECT_EQ(child<QLabel>(screen, "Label13")->text(), "字符型");
+    click(screen, "downButton");
+    EXPECT_EQ(columns->item(0, 1)->text(), "usize");
+    EXPECT_EQ(columns->item(0, 0)->text(), "1");
+    click(screen, "saveOrderButton");
+    EXPECT_EQ(prompter.last(), "保存完毕");
+    const QStringList table = dm->columns("member");
+    EXPECT_LT(table.indexOf("usize"), table.indexOf("ucolor"));
+    const auto row = dm->selectOne("SELECT * FROM member WHERE cardnum = 'A1'");
+    EXPECT_EQ(row->text("ucolor"), "红");
+    EXPECT_EQ(row->text("usize"), "L");
 }
 
 } // namespace
