@@ -130,6 +130,11 @@ FieldExtensionScreen::FieldExtensionScreen(Database& dm, Prompter& prompter, QWi
                         QStringLiteral("类型"), QStringLiteral("长度"), QStringLiteral("小数位数"),
                         QStringLiteral("最大长度")},
                        this);
+    const int widths[] = {40, 80, 90, 40, 40, 60, 60};
+    for (int column = 0; column < 7; ++column)
+        dictionary_->setColumnWidth(column, widths[column]);
+    dictionary_->horizontalHeader()->setStretchLastSection(false);
+    dictionary_->setMinimumWidth(430);
 
     auto* adding = new QGroupBox(QStringLiteral("新增字段"), this);
     newName_ = edit(QStringLiteral("Edit1"), adding);
