@@ -151,3 +151,30 @@ VD_ON_BOTH_BACKENDS(FieldExtensionTest);
 
 } // namespace
 } // namespace vd::test
+
+namespace vd::test {
+namespace {
+
+// Another counter adds and drops a column while this one keeps its prepared
+// "SELECT *": the next read has the table's columns as they are now.
+TEST_P(FieldExtensionTest, ColumnsChangedByAnotherCounterAreSeen) {
+    dm->insert("member", {{"cardnum", "A1"}});
+    const QString sql = QStringLiteral("SELECT * FROM member WHERE cardnum = ?");
+    EXPECT_FALSE(dm->selectOne(sql, {"A1"})->has("uextra"));
+
+    auto other = another();
+    FieldExtension theirs(*other);
+    ASSERT_TRUE(theirs.addField("uextra", "其他", Type::Text, "20", "").ok);
+    ASSERT_TRUE(theirs.importField("uextra").ok);
+    other->exec("UPDATE member SET uextra = 'x'");
+    const auto row = dm->selectOne(sql, {"A1"});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text("uextra"), "x");
+    EXPECT_EQ(row->text("cardnum"), "A1");
+
+    ASSERT_TRUE(theirs.dropColumn("uextra").ok);
+    EXPECT_FALSE(dm->selectOne(sql, {"A1"})->has("uextra"));
+}
+
+} // namespace
+} // namespace vd::test
