@@ -1,5 +1,6 @@
 #include "members/member_screens.h"
 
+#include "members/care_screens.h"
 #include "members/level_dialog.h"
 #include "members/member_form.h"
 #include "members/member_list_screen.h"
@@ -30,8 +31,8 @@ void registerMemberScreens(ScreenRegistry& registry) {
                      dialog->reloadLevels();
                      return dialog;
                  });
-    registry.add(ScreenId::Birthdays, {});
-    registry.add(ScreenId::Referrals, {});
+    registry.add(ScreenId::Birthdays, {}, makeBirthdayScreen);
+    registry.add(ScreenId::Referrals, {}, makeReferralReportScreen);
 }
 
 } // namespace vd
