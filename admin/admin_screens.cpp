@@ -1,17 +1,47 @@
 #include "admin/admin_screens.h"
 
+#include "admin/field_extension_screen.h"
+#include "admin/maintenance_dialogs.h"
+#include "admin/settings_screens.h"
+#include "admin/users_dialog.h"
+#include "data/data_module.h"
 #include "ui/screen_registry.h"
 
 namespace vd {
 
-// Screens without a maker are declared with their rights and kind; they open
-// as the "功能建设中" placeholder until they are built.
 void registerAdminScreens(ScreenRegistry& registry) {
-    registry.add(ScreenId::Users, {.kind = ScreenKind::Dialog});
-    registry.add(ScreenId::ClearData, {.right = kRightClearData, .kind = ScreenKind::Dialog});
-    registry.add(ScreenId::Parameters, {.right = kRightParameters});
-    registry.add(ScreenId::ShopInfo, {.kind = ScreenKind::Dialog});
-    registry.add(ScreenId::Backup, {.right = kRightRestore, .kind = ScreenKind::Dialog});
+    registry.add(ScreenId::Users, {.kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     auto* dialog = new UsersDialog(*c.dm, *c.prompter, *c.session, parent);
+                     dialog->prepare();
+                     return dialog;
+                 });
+    registry.add(ScreenId::ClearData, {.right = kRightClearData, .kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     return new ClearDataDialog(*c.dm, *c.prompter, *c.clock, parent);
+                 });
+    registry.add(ScreenId::Parameters, {.right = kRightParameters},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     auto* screen = new ParametersScreen(*c.prompter, !c.dm->dialect().isSqlite(), parent);
+                     screen->load();
+                     return screen;
+                 });
+    registry.add(ScreenId::ShopInfo, {.kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     auto* dialog = new ShopInfoDialog(*c.prompter, parent);
+                     dialog->load();
+                     return dialog;
+                 });
+    registry.add(ScreenId::FieldExtension, {.right = kRightFields, .kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     auto* dialog = new FieldExtensionScreen(*c.dm, *c.prompter, parent);
+                     dialog->prepare();
+                     return dialog;
+                 });
+    registry.add(ScreenId::Backup, {.right = kRightRestore, .kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     return new BackupDialog(*c.dm, *c.prompter, *c.clock, parent);
+                 });
 }
 
 } // namespace vd

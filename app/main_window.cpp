@@ -205,12 +205,21 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
 void MainWindow::openModal(ScreenId id, const QString& title) {
     if (refused(id))
         return;
+    // The member tabs show the member table's columns, which this window changes.
+    if (id == ScreenId::FieldExtension)
+        host_->closeAllButFirst();
     QWidget* made = nullptr;
     if (!runAction(*services_.prompter, [&] { made = services_.screens->make(id, title, this, context()); }))
         return;
     const std::unique_ptr<QWidget> screen(made);
     if (auto* dialog = qobject_cast<QDialog*>(screen.get()))
         services_.dialogs->run(*dialog);
+    // A restore replaced the data every open screen shows.
+    if (screen && screen->property("dataReplaced").toBool()) {
+        host_->closeAllButFirst();
+        for (EmbedPanel* panel : {consumptionPanel_, reportsPanel_, settingsPanel_})
+            host_->clearPanel(panel);
+    }
 }
 
 void MainWindow::showReminderEditor() {

@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <thread>
@@ -176,6 +177,9 @@ struct Database::Connection {
     bool waitShown = false;
     // Turns among the programs writing to the main SQLite file; null elsewhere.
     std::unique_ptr<WriterQueue> queue;
+    // SQLite: the connection, and the schema version its prepared statements were made for.
+    sqlite3* handle = nullptr;
+    int schemaVersion = -1;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
@@ -258,6 +262,7 @@ void Database::openSqlite(Connection& conn, const QString& file) {
                 {}, DbError::Kind::ReadOnly);
         // Waits for other programs' locks go through onBusy, which can say what it waits for.
         sqlite3_busy_handler(handle, &Database::waitForLock, &conn);
+        conn.handle = handle;
     }
     // Readers never wait for the writer, and a committed sale survives a power cut.
     runDirect(conn, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -435,7 +440,35 @@ void Database::runDirect(Connection& conn, const QString& sql) {
         clearStatementCache();
 }
 
+namespace {
+
+int schemaVersionOf(sqlite3* handle) {
+    int version = -1;
+    sqlite3_exec(
+        handle, "PRAGMA schema_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values && values[0] ? std::atoi(values[0]) : -1;
+            return 0;
+        },
+        &version, nullptr);
+    return version;
+}
+
+} // namespace
+
 Database::Statement& Database::run(Connection& conn, const QString& sql, const Params& params) {
+    // Another program changed a table (a column added, dropped or reordered):
+    // statements prepared before would read the old columns, so they are made anew.
+    if (conn.handle && conn.depth == 0) {
+        const int version = schemaVersionOf(conn.handle);
+        if (version != conn.schemaVersion) {
+            conn.statements.clear();
+            // A statement that reads the catalogue makes the connection load the
+            // new schema now, so the statements prepared next see the new columns.
+            sqlite3_exec(conn.handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            conn.schemaVersion = version;
+        }
+    }
     auto found = conn.statements.find(sql);
     if (found == conn.statements.end()) {
         if (conn.statements.size() >= kStatementCacheSize)
@@ -458,7 +491,27 @@ Database::Statement& Database::run(Connection& conn, const QString& sql, const P
     const bool done = query.exec();
     endWait(conn);
     if (!done) {
-        const DbError error = failure(conn, query.lastError(), sql);
+        const QSqlError sqlError = query.lastError();
+        // Another counter added, dropped or reordered a column since this
+        // statement was prepared: PostgreSQL refuses the old plan once. Outside
+        // a transaction the statement is prepared again and run once more.
+        if (!dialect_.isSqlite() && conn.depth == 0 &&
+            sqlError.databaseText().contains(QLatin1String("cached plan must not change result type"))) {
+            conn.statements.clear();
+            auto again = std::make_unique<QSqlQuery>(conn.database());
+            again->setForwardOnly(true);
+            if (again->prepare(sql)) {
+                for (int i = 0; i < values.size(); ++i)
+                    again->bindValue(i, toDbValue(values.at(i)));
+                for (const auto& [name, value] : params.byName())
+                    again->bindValue(name, toDbValue(value));
+                if (again->exec())
+                    return conn.statements.emplace(sql, Statement{std::move(again), nullptr}).first->second;
+            }
+            endWait(conn);
+            throw failure(conn, again->lastError(), sql);
+        }
+        const DbError error = failure(conn, sqlError, sql);
         query.finish();
         throw error;
     }
@@ -467,8 +520,13 @@ Database::Statement& Database::run(Connection& conn, const QString& sql, const P
 
 std::vector<Row> Database::readAll(Connection& conn, Statement& statement) {
     QSqlQuery& query = *statement.query;
-    if (!statement.columns) {
-        const QSqlRecord record = query.record();
+    // The names are read again when the result changed shape: another counter
+    // may have added, dropped or reordered a column of a "SELECT *".
+    const QSqlRecord record = query.record();
+    bool known = statement.columns && statement.columns->names().size() == record.count();
+    for (int i = 0; known && i < record.count(); ++i)
+        known = statement.columns->names().at(i) == record.fieldName(i);
+    if (!known) {
         QStringList names;
         for (int i = 0; i < record.count(); ++i)
             names << record.fieldName(i);

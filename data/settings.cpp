@@ -151,7 +151,11 @@ WriteResult SystemParameters::write(const Values& values) {
         writer.wholeNumber("getnum", values.getnum);
         writer.wholeNumber("addnum", values.addnum);
         writer.flag("myclear", values.myclear);
-        writer.number("myday", values.myday);
+        // A myday of 0 or less (no age chosen on the screen) is stored as an empty value.
+        if (values.myday > 0)
+            writer.number("myday", values.myday);
+        else
+            writer.text("myday", QString());
     });
 }
 
@@ -234,12 +238,12 @@ ShopInformation::Values ShopInformation::read() {
 }
 
 WriteResult ShopInformation::write(const Values& values) {
-    // A new file, not an update: it holds these five keys and nothing else.
-    IniFile ini;
-    Writer writer(ini, kMycount);
-    for (const auto& [key, field] : kShopKeys)
-        writer.text(key, values.*field);
-    return ini.save(filePath());
+    // Keys written by hand or by a later version stay; the five are replaced.
+    return updateIniFile(filePath(), [&](IniFile& ini) {
+        Writer writer(ini, kMycount);
+        for (const auto& [key, field] : kShopKeys)
+            writer.text(key, values.*field);
+    });
 }
 
 // ---- tiinfo.ini

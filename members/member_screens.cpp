@@ -31,7 +31,6 @@ void registerMemberScreens(ScreenRegistry& registry) {
                      dialog->reloadLevels();
                      return dialog;
                  });
-    registry.add(ScreenId::FieldExtension, {.right = kRightFields, .kind = ScreenKind::Dialog});
     registry.add(ScreenId::Birthdays, {}, makeBirthdayScreen);
     registry.add(ScreenId::Referrals, {}, makeReferralReportScreen);
 }

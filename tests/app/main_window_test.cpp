@@ -232,7 +232,8 @@ TEST_F(MainWindowTest, DialogScreensOpenModallyFromTheMemberPage) {
     // The field extension closes every tab but the welcome tab first.
     window.runMemberCommand(QStringLiteral("button7"));
     EXPECT_EQ(window.memberTabs()->count(), 1);
-    EXPECT_EQ(dialogs.opened(), (QStringList{"vd::LevelDialog 会员等级设置", "QDialog 会员信息扩展"}));
+    EXPECT_EQ(dialogs.opened(),
+              (QStringList{"vd::LevelDialog 会员等级设置", "vd::FieldExtensionScreen 相关基本信息设置"}));
 }
 
 // Items that open a vendor address are offered only when the installation sets

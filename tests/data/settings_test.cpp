@@ -115,6 +115,12 @@ TEST_F(SettingsTest, ParametersSaveRoundTripsAndKeepsWhatTheScreenDoesNotOwn) {
     values.path = "/srv/新备份";
     ASSERT_TRUE(SystemParameters::write(values));
     EXPECT_EQ(SystemParameters::path(), "/srv/新备份");
+
+    // No age chosen: stored empty, read as the default.
+    values.myday = 0;
+    ASSERT_TRUE(SystemParameters::write(values));
+    EXPECT_TRUE(readFile("pubsinfo.ini").endsWith("\nmyday=\n"));
+    EXPECT_EQ(SystemParameters::myday(), 5);
 }
 
 TEST_F(SettingsTest, EveryReadSeesTheFileAsItIsNow) {
@@ -146,11 +152,11 @@ TEST_F(SettingsTest, ReceiptLayoutDefaultsAndSave) {
     EXPECT_EQ(back.fontsize, 9);
 }
 
-TEST_F(SettingsTest, ShopInformationIsWrittenAsAWholeNewFile) {
+TEST_F(SettingsTest, ShopInformationRewritesItsFiveKeysAndKeepsOthers) {
     writeFile("softinfo.ini", "; 旧的\n[Mycount]\nsoftname=旧店\naddress=旧地址\nother=x\n");
     ASSERT_TRUE(ShopInformation::write({"小王超市", "0571-1234567", {}, {}, {}}));
-    EXPECT_EQ(readFile("softinfo.ini"),
-              QByteArray("[Mycount]\nsoftname=小王超市\nsofttel=0571-1234567\naddress=\nsoftqq=\ndem=\n"));
+    EXPECT_EQ(readFile("softinfo.ini"), QByteArray("; 旧的\n[Mycount]\nsoftname=小王超市\naddress=\nother=x\n"
+                                                   "softtel=0571-1234567\nsoftqq=\ndem=\n"));
     EXPECT_EQ(ShopInformation::read().softname, "小王超市");
     EXPECT_TRUE(ShopInformation::read().address.isEmpty());
 

@@ -1,0 +1,249 @@
+#include "admin/database_maintenance.h"
+#include "data/administrator.h"
+#include "data/schema.h"
+#include "member_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace vd::test {
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30));
+
+// Opens a backup or candidate file on its own and reads one value.
+QString readFrom(const QString& file, const char* sql) {
+    sqlite3* db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+void execIn(const QString& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class BackupTest : public MemberDbFixture {
+protected:
+    void SetUp() override {
+        openBoth(Backend::Sqlite);
+        createAdministrator(*dm, QStringLiteral("boss"), QStringLiteral("x"));
+        addMember(QStringLiteral("A001"), QStringLiteral("张三"));
+    }
+    QString file(const QString& name) const { return QDir(folder()).filePath(name); }
+    QString members() {
+        return dm->scalar(QStringLiteral("SELECT group_concat(cardnum) FROM member")).toString();
+    }
+};
+
+TEST_F(BackupTest, SecondBackupOfTheDayReplacesTheFirstAndTakesThePhotosAlong) {
+    DatabaseBackup backup(*dm);
+    const QString target = DatabaseBackup::backupFileName(folder(), kNow.date());
+    EXPECT_EQ(QFileInfo(target).fileName(), "2024-03-05.db");
+    EXPECT_EQ(backup.backup(target).message, "备份完毕");
+    addMember(QStringLiteral("A002"), QStringLiteral("李四"));
+    const auto second = backup.backup(target);
+    EXPECT_TRUE(second.ok);
+    EXPECT_EQ(readFrom(target, "SELECT group_concat(cardnum) FROM member"), "A001,A002");
+    EXPECT_EQ(readFrom(target, "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(readFrom(DatabaseBackup::pictureFileName(target), "SELECT count(*) FROM mempic"), "0");
+    EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+}
+
+// Another program in the middle of a write: the backup holds what was
+// committed, never half a transaction.
+TEST_F(BackupTest, BackupDuringAnotherProgramsWriteIsConsistent) {
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(config().mainFile).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "BEGIN IMMEDIATE; INSERT INTO member (cardnum, name) VALUES ('B001', 'x'); "
+                           "UPDATE member SET yuer = 99 WHERE cardnum = 'A001'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QString target = file("during.db");
+    EXPECT_TRUE(DatabaseBackup(*dm).backup(target).ok);
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(readFrom(target, "PRAGMA quick_check"), "ok");
+    EXPECT_EQ(readFrom(target, "SELECT group_concat(cardnum || ':' || yuer) FROM member"), "A001:0.0");
+}
+
+TEST_F(BackupTest, UnwritableFolderIsReportedAsAFailure) {
+    QFile blocker(file("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto out = DatabaseBackup(*dm).backup(file("not-a-folder/2024-03-05.db"));
+    EXPECT_FALSE(out.ok);
+    EXPECT_TRUE(out.message.startsWith("数据库备份失败：")) << out.message.toStdString();
+}
+
+TEST_F(BackupTest, RestoreReplacesTheLiveDataAndKeepsTheOldInSyslib) {
+    DatabaseBackup backup(*dm);
+    const QString target = file("2024-03-05.db");
+    ASSERT_TRUE(backup.backup(target).ok);
+    addMember(QStringLiteral("A002"), QStringLiteral("李四"));
+
+    const auto out = backup.restore(target, kNow);
+    EXPECT_EQ(out.message, "恢复完毕，请退出系统重新登陆");
+    EXPECT_EQ(members(), "A001");
+    const QString safety = QDir(folder()).filePath("syslib/恢复前2024-03-05(10-30-00).db");
+    EXPECT_EQ(readFrom(safety, "SELECT group_concat(cardnum) FROM member"), "A001,A002");
+    // The data module goes on working on the restored data.
+    addMember(QStringLiteral("A003"), QStringLiteral("王五"));
+    EXPECT_EQ(members(), "A001,A003");
+}
+
+TEST_F(BackupTest, UnfitCandidatesAreRefusedAndTheLiveDataStays) {
+    DatabaseBackup backup(*dm);
+    const QString good = file("good.db");
+    ASSERT_TRUE(backup.backup(good).ok);
+    const QString newer = file("newer.db");
+    const QString noAdmin = file("noadmin.db");
+    ASSERT_TRUE(QFile::copy(good, newer) && QFile::copy(good, noAdmin));
+    execIn(newer, "UPDATE vd_schema_version SET version = 99 WHERE part = 'main'");
+    execIn(noAdmin, "DELETE FROM admin");
+    const QString text = file("notes.db");
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray(8192, 'x'));
+    notes.close();
+    addMember(QStringLiteral("A002"), QStringLiteral("李四"));
+
+    for (const QString& candidate : {text, DatabaseBackup::pictureFileName(good), newer, noAdmin,
+                                     config().mainFile, file("missing.db")}) {
+        SCOPED_TRACE(candidate.toStdString());
+        const auto out = backup.restore(candidate, kNow);
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.message, "选择的数据库有错，请重新选择");
+        EXPECT_EQ(members(), "A001,A002");
+    }
+}
+
+TEST_F(BackupTest, FailureAfterTheReplaceBringsTheLiveDataBack) {
+    DatabaseBackup backup(*dm);
+    const QString target = file("2024-03-05.db");
+    ASSERT_TRUE(backup.backup(target).ok);
+    addMember(QStringLiteral("A002"), QStringLiteral("李四"));
+    backup.setAfterReplace([] { throw std::runtime_error("disk gone"); });
+    EXPECT_THROW(backup.restore(target, kNow), std::runtime_error);
+    EXPECT_EQ(members(), "A001,A002");
+}
+
+class MaintenanceOnBothTest : public MemberDbTest {};
+
+TEST_P(MaintenanceOnBothTest, ServerDatabaseRefusesBackupAndRestore) {
+    if (isSqlite())
+        GTEST_SKIP() << "only on a server";
+    DatabaseBackup backup(*dm);
+    EXPECT_EQ(backup.backup(QDir(folder()).filePath("x.db")).message,
+              "数据库位于服务器上，请使用服务器的备份功能");
+    EXPECT_EQ(backup.restore(QDir(folder()).filePath("x.db"), kNow).message,
+              "数据库位于服务器上，请使用服务器的备份功能");
+}
+
+// Points history of two members around the cut-off, with the orders,
+// recharges and redemptions that go with it.
+class ClearingTest : public MemberDbTest {
+protected:
+    void SetUp() override {
+        MemberDbTest::SetUp();
+        if (!dm)
+            return;
+        dm->insert("member", {{"cardnum", "A"}, {"name", "a"}, {"jifen", 35}, {"yuer", 80}});
+        dm->insert("member", {{"cardnum", "B"}, {"name", "b"}, {"jifen", 7}, {"yuer", 5}});
+        sale("S1", "A", "2023-01-01 09:00:00", 10);
+        sale("S2", "A", "2023-06-01 09:00:00", 20);
+        sale("S3", "B", "2023-06-02 09:00:00", 7);
+        sale("S4", "A", "2024-02-01 09:00:00", 5);
+        dm->exec("INSERT INTO inpay (cardnum, mytime, pay) VALUES ('A', '2023-01-01 08:00:00', 50), "
+                 "('A', '2024-02-01 08:00:00', 30)");
+        dm->exec("INSERT INTO getliping (lsh, cardnum, gettime) VALUES ('G1', 'B', '2023-02-01 10:00:00')");
+        dm->exec("INSERT INTO getlpminxi (lsh, cardnum, gettime) VALUES ('G1', 'B', '2023-02-01 10:00:00'), "
+                 "('G1', 'B', '2023-02-01 10:00:00')");
+    }
+    void sale(const QString& lsh, const QString& card, const QString& time, double points) {
+        const double before =
+            dm->scalar("SELECT endnum FROM mingxi WHERE cardnum = ? ORDER BY id DESC LIMIT 1", {card})
+                .toDouble();
+        dm->insert("dindang", {{"lsh", lsh}, {"cardnum", card}, {"buytime", time}, {"dopay", points}});
+        dm->insert("buydemo", {{"lsh", lsh}, {"bm", "P1"}});
+        dm->insert("buydemo", {{"lsh", lsh}, {"bm", "P1"}});
+        dm->insert("mingxi", {{"lsh", lsh},
+                              {"cardnum", card},
+                              {"chgdate", time},
+                              {"oldnum", before},
+                              {"chgnum", points},
+                              {"endnum", before + points}});
+    }
+    QString history() {
+        QStringList rows;
+        for (const Row& r : dm->select("SELECT * FROM mingxi ORDER BY id"))
+            rows << QStringLiteral("%1:%2+%3=%4")
+                        .arg(r.text("cardnum"), r.text("oldnum"), r.text("chgnum"), r.text("endnum"));
+        return rows.join(' ');
+    }
+    QString snapshot() {
+        QStringList text;
+        for (const auto& step : HistoryClearing::steps())
+            text << QStringLiteral("%1=%2")
+                        .arg(QString::fromLatin1(step.table))
+                        .arg(count(QString::fromLatin1(step.table)));
+        return text.join(' ') + ' ' + history();
+    }
+    const QDateTime cutoff{QDate(2023, 12, 1), QTime(0, 0)};
+};
+
+TEST_P(ClearingTest, OldHistoryGoesAndThePointsChainStillEndsAtThePoints) {
+    std::vector<int> seen;
+    const auto counts = HistoryClearing(*dm).clear(cutoff, [&](int done, int total) {
+        EXPECT_EQ(total, 6);
+        seen.push_back(done);
+    });
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    std::vector<int> deleted;
+    for (const auto& [label, rows] : counts.deleted)
+        deleted.push_back(rows);
+    // lines, orders, recharges, redemption lines, redemptions, points rows (one carried per member)
+    EXPECT_EQ(deleted, (std::vector<int>{6, 3, 1, 2, 1, 1}));
+    EXPECT_EQ(count("dindang"), 1);
+    EXPECT_EQ(count("buydemo", "lsh = 'S4'"), 2);
+    EXPECT_EQ(count("buydemo"), 2);
+    EXPECT_EQ(history(), "A:0+30=30 B:0+7=7 A:30+5=35");
+    EXPECT_EQ(dm->scalar("SELECT jifen FROM member WHERE cardnum = 'A'").toDouble(), 35);
+    EXPECT_EQ(dm->scalar("SELECT yuer FROM member WHERE cardnum = 'A'").toDouble(), 80);
+    EXPECT_TRUE(HistoryClearing::report(counts).startsWith("数据清理完毕，共清理 14 条记录"));
+
+    // Clearing again keeps the carried rows.
+    HistoryClearing(*dm).clear(cutoff);
+    EXPECT_EQ(history(), "A:0+30=30 B:0+7=7 A:30+5=35");
+}
+
+TEST_P(ClearingTest, FailureHalfWayChangesNothing) {
+    const QString before = snapshot();
+    EXPECT_THROW(HistoryClearing(*dm).clear(cutoff,
+                                            [](int done, int) {
+                                                if (done == 5)
+                                                    throw std::runtime_error("power cut");
+                                            }),
+                 std::runtime_error);
+    EXPECT_EQ(snapshot(), before);
+}
+
+VD_ON_BOTH_BACKENDS(MaintenanceOnBothTest);
+VD_ON_BOTH_BACKENDS(ClearingTest);
+
+} // namespace
+} // namespace vd::test
