@@ -73,6 +73,7 @@ const std::vector<HistoryClearing::Step>& HistoryClearing::steps() {
         {"getlpminxi", "会员兑换明细", "lsh IN (SELECT lsh FROM getliping WHERE gettime < ?)"},
         {"getliping", "会员兑换记录", "gettime < ?"},
         {"mingxi", "会员积分记录", "chgdate < ?"},
+        {"undolog", "会员撤单记录", "undotime < ?"},
     };
     return list;
 }

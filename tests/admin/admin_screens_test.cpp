@@ -218,7 +218,7 @@ TEST_F(ClearDataDialogTest, StartsNinetyDaysBackAndClearsOnYes) {
     prompter.yes();
     click(dialog, "startButton");
     EXPECT_EQ(count("inpay"), 1);
-    EXPECT_EQ(child<QProgressBar>(dialog, "progress")->value(), 6);
+    EXPECT_EQ(child<QProgressBar>(dialog, "progress")->value(), 7); // every step done
     EXPECT_TRUE(prompter.last().contains("会员冲值记录 1 条")) << prompter.last().toStdString();
 }
 

@@ -173,6 +173,8 @@ protected:
         dm->exec("INSERT INTO getliping (lsh, cardnum, gettime) VALUES ('G1', 'B', '2023-02-01 10:00:00')");
         dm->exec("INSERT INTO getlpminxi (lsh, cardnum, gettime) VALUES ('G1', 'B', '2023-02-01 10:00:00'), "
                  "('G1', 'B', '2023-02-01 10:00:00')");
+        dm->exec("INSERT INTO undolog (lsh, cardnum, undotime) VALUES ('U1', 'A', '2023-03-01 10:00:00'), "
+                 "('U2', 'A', '2024-03-01 10:00:00')");
     }
     void sale(const QString& lsh, const QString& card, const QString& time, double points) {
         const double before =
@@ -209,22 +211,24 @@ protected:
 TEST_P(ClearingTest, OldHistoryGoesAndThePointsChainStillEndsAtThePoints) {
     std::vector<int> seen;
     const auto counts = HistoryClearing(*dm).clear(cutoff, [&](int done, int total) {
-        EXPECT_EQ(total, 6);
+        EXPECT_EQ(total, 7);
         seen.push_back(done);
     });
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     std::vector<int> deleted;
     for (const auto& [label, rows] : counts.deleted)
         deleted.push_back(rows);
-    // lines, orders, recharges, redemption lines, redemptions, points rows (one carried per member)
-    EXPECT_EQ(deleted, (std::vector<int>{6, 3, 1, 2, 1, 1}));
+    // lines, orders, recharges, redemption lines, redemptions, points rows (one
+    // carried per member), undone orders
+    EXPECT_EQ(deleted, (std::vector<int>{6, 3, 1, 2, 1, 1, 1}));
     EXPECT_EQ(count("dindang"), 1);
     EXPECT_EQ(count("buydemo", "lsh = 'S4'"), 2);
     EXPECT_EQ(count("buydemo"), 2);
+    EXPECT_EQ(count("undolog"), 1);
     EXPECT_EQ(history(), "A:0+30=30 B:0+7=7 A:30+5=35");
     EXPECT_EQ(dm->scalar("SELECT jifen FROM member WHERE cardnum = 'A'").toDouble(), 35);
     EXPECT_EQ(dm->scalar("SELECT yuer FROM member WHERE cardnum = 'A'").toDouble(), 80);
-    EXPECT_TRUE(HistoryClearing::report(counts).startsWith("数据清理完毕，共清理 14 条记录"));
+    EXPECT_TRUE(HistoryClearing::report(counts).startsWith("数据清理完毕，共清理 15 条记录"));
 
     // Clearing again keeps the carried rows.
     HistoryClearing(*dm).clear(cutoff);
