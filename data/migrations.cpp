@@ -319,7 +319,15 @@ void mainVersion4(Database& dm) {
                     .arg(QString::fromLatin1(table), counter));
 }
 
-constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4};
+// Version 5: the sales period index also carries the payment method, so that
+// the summary's split of a period's sales by method is read from the index alone.
+void mainVersion5(Database& dm) {
+    dm.exec(QStringLiteral("DROP INDEX IF EXISTS \"ix_dindang_buytime_willpay_dopay\""));
+    dm.exec(QStringLiteral("CREATE INDEX \"ix_dindang_buytime_paywhat_dopay_willpay\" "
+                           "ON \"dindang\" (\"buytime\",\"paywhat\",\"dopay\",\"willpay\")"));
+}
+
+constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

@@ -35,7 +35,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 4;
+inline constexpr int kMainVersion = 5;
 inline constexpr int kPicVersion = 1;
 // Key of the writers' lock that serialises two programs upgrading the same
 // PostgreSQL database.
