@@ -93,15 +93,7 @@ MemberStatisticsScreen::MemberStatisticsScreen(Database& dm, Prompter& prompter,
     pages_->addTab(list_, QStringLiteral("列表分析"));
 
     auto* chartPage = new QWidget(pages_);
-    auto* chart = new QChart;
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    QLinearGradient background(0, 0, 0, 1);
-    background.setCoordinateMode(QGradient::ObjectBoundingMode);
-    background.setColorAt(0, QColor(255, 255, 255));
-    background.setColorAt(1, QColor(220, 232, 245));
-    chart->setBackgroundBrush(background);
-    chartView_ = new QChartView(chart, chartPage);
+    chartView_ = new QChartView(chartPage);
     chartView_->setObjectName(QStringLiteral("Chart1"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumHeight(320);
@@ -202,10 +194,19 @@ void MemberStatisticsScreen::chooseColumns() {
 
 void MemberStatisticsScreen::drawChart(statistics::ChartRange range) {
     const statistics::RegistrationChart data = statistics::registrationChart(dm_, range, clock_.today());
-    QChart& c = chart();
-    c.removeAllSeries();
-    for (QAbstractAxis* axis : c.axes())
-        c.removeAxis(axis);
+    // A new chart each time: the view deletes the one it showed.
+    auto* fresh = new QChart;
+    fresh->legend()->setVisible(true);
+    fresh->legend()->setAlignment(Qt::AlignBottom);
+    QLinearGradient background(0, 0, 0, 1);
+    background.setCoordinateMode(QGradient::ObjectBoundingMode);
+    background.setColorAt(0, QColor(255, 255, 255));
+    background.setColorAt(1, QColor(220, 232, 245));
+    fresh->setBackgroundBrush(background);
+    QChart* old = chartView_->chart();
+    chartView_->setChart(fresh);
+    delete old;
+    QChart& c = *fresh;
     c.setTitle(data.title);
     auto* bars = new QBarSet(QStringLiteral("注册会员数"));
     bars->setColor(barColour(range));
