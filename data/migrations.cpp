@@ -320,8 +320,11 @@ void mainVersion4(Database& dm) {
 }
 
 // Version 5: the sales period index also carries the payment method, so that
-// the summary's split of a period's sales by method is read from the index alone.
+// the summary's split of a period's sales by method is read from the index
+// alone, and the card balances get an index that the summary's total of all
+// balances reads instead of every member row.
 void mainVersion5(Database& dm) {
+    dm.exec(QStringLiteral("CREATE INDEX \"ix_member_yuer\" ON \"member\" (\"yuer\")"));
     dm.exec(QStringLiteral("DROP INDEX IF EXISTS \"ix_dindang_buytime_willpay_dopay\""));
     dm.exec(QStringLiteral("CREATE INDEX \"ix_dindang_buytime_paywhat_dopay_willpay\" "
                            "ON \"dindang\" (\"buytime\",\"paywhat\",\"dopay\",\"willpay\")"));

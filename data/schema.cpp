@@ -23,7 +23,8 @@ struct Index {
 // period columns, pinyin initials, level, status, referrer and birthdays. The
 // paged lists walk (filter, id), so those indexes end in `id`; the period
 // indexes of sales and recharges carry the amounts that statistics sum (and
-// the sales' payment method), so a year's totals are read from the index alone.
+// the sales' payment method), so a year's totals are read from the index alone;
+// the balances have one for the summary's total of every card.
 const std::vector<Index>& mainIndexes() {
     static const std::vector<Index> indexes = {
         {"member", "cardnum"},
@@ -32,6 +33,7 @@ const std::vector<Index>& mainIndexes() {
         {"member", "tuiper"},
         {"member", "py"},
         {"member", "regdate"},
+        {"member", "yuer"},
         {"member", "month,day"},
         {"memdenji", "jibie"},
         {"dindang", "lsh", true},
