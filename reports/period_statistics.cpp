@@ -46,6 +46,13 @@ void filter(PageSelection& selection, const StatisticsPeriod& period, const QStr
     }
 }
 
+// The join condition that finds at most one member for a row of `alias`: the
+// first with its card number. Two member rows that share a card never list a
+// recharge or a redemption twice, and the count need not read the members.
+QString oneMember(const QString& alias) {
+    return QStringLiteral("m.id = (SELECT min(id) FROM member WHERE cardnum = %1.cardnum)").arg(alias);
+}
+
 } // namespace
 
 QString cardFilter(const QString& cardBox) {
@@ -62,7 +69,8 @@ PageSelection members(Database& dm, const StatisticsPeriod& period, const QStrin
 
 PageSelection recharges(Database& dm, const StatisticsPeriod& period, const QString& card) {
     PageSelection s;
-    s.from = QStringLiteral("inpay p LEFT JOIN member m ON m.cardnum = p.cardnum");
+    s.from = QStringLiteral("inpay p LEFT JOIN member m ON %1").arg(oneMember(QStringLiteral("p")));
+    s.countFrom = QStringLiteral("inpay p");
     s.idColumn = QStringLiteral("p.id");
     s.columns =
         QStringList{QStringLiteral("p.cardnum"), QStringLiteral("m.name"),   QStringLiteral("m.memdeji"),
@@ -83,7 +91,8 @@ PageSelection sales(Database& dm, const StatisticsPeriod& period, const QString&
 
 PageSelection redemptions(Database& dm, const StatisticsPeriod& period, const QString& card) {
     PageSelection s;
-    s.from = QStringLiteral("getlpminxi g LEFT JOIN member m ON m.cardnum = g.cardnum");
+    s.from = QStringLiteral("getlpminxi g LEFT JOIN member m ON %1").arg(oneMember(QStringLiteral("g")));
+    s.countFrom = QStringLiteral("getlpminxi g");
     s.idColumn = QStringLiteral("g.id");
     s.columns =
         QStringList{QStringLiteral("g.cardnum"),   QStringLiteral("m.name"),   QStringLiteral("m.memdeji"),
@@ -103,8 +112,9 @@ QString salesAmountColumn() {
 }
 
 double sumOver(Database& dm, const PageSelection& selection, const QString& column) {
-    const QString sql =
-        QStringLiteral("SELECT sum(%1) FROM %2 WHERE %3").arg(column, selection.from, selection.where);
+    const QString sql = QStringLiteral("SELECT sum(%1) FROM %2 WHERE %3")
+                            .arg(column, selection.countFrom.isEmpty() ? selection.from : selection.countFrom,
+                                 selection.where);
     return dm.scalar(sql, selection.params, selection.db).toDouble();
 }
 
