@@ -46,11 +46,12 @@ void filter(PageSelection& selection, const StatisticsPeriod& period, const QStr
     }
 }
 
-// The join condition that finds at most one member for a row of `alias`: the
-// first with its card number. Two member rows that share a card never list a
-// recharge or a redemption twice, and the count need not read the members.
-QString oneMember(const QString& alias) {
-    return QStringLiteral("m.id = (SELECT min(id) FROM member WHERE cardnum = %1.cardnum)").arg(alias);
+// The member of a line: card numbers are unique among members (the member
+// form refuses a second one), so the join adds no lines and the count reads
+// the lines alone. A plain equality keeps the pages in record order off the
+// primary key.
+QString memberOf(const QString& alias) {
+    return QStringLiteral("m.cardnum = %1.cardnum").arg(alias);
 }
 
 } // namespace
@@ -69,7 +70,7 @@ PageSelection members(Database& dm, const StatisticsPeriod& period, const QStrin
 
 PageSelection recharges(Database& dm, const StatisticsPeriod& period, const QString& card) {
     PageSelection s;
-    s.from = QStringLiteral("inpay p LEFT JOIN member m ON %1").arg(oneMember(QStringLiteral("p")));
+    s.from = QStringLiteral("inpay p LEFT JOIN member m ON %1").arg(memberOf(QStringLiteral("p")));
     s.countFrom = QStringLiteral("inpay p");
     s.idColumn = QStringLiteral("p.id");
     s.columns =
@@ -91,7 +92,7 @@ PageSelection sales(Database& dm, const StatisticsPeriod& period, const QString&
 
 PageSelection redemptions(Database& dm, const StatisticsPeriod& period, const QString& card) {
     PageSelection s;
-    s.from = QStringLiteral("getlpminxi g LEFT JOIN member m ON %1").arg(oneMember(QStringLiteral("g")));
+    s.from = QStringLiteral("getlpminxi g LEFT JOIN member m ON %1").arg(memberOf(QStringLiteral("g")));
     s.countFrom = QStringLiteral("getlpminxi g");
     s.idColumn = QStringLiteral("g.id");
     s.columns =

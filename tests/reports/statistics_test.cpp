@@ -163,12 +163,10 @@ TEST_P(StatisticsTest, RedemptionLinesPageOneAtATime) {
 }
 
 // A recharge of a card that is no longer a member is listed with an empty
-// name and level, one of a card that two member rows share once; a configured
-// member column that the table lacks shows empty cells instead of failing the
-// list.
+// name and level; a configured member column that the table lacks shows
+// empty cells instead of failing the list.
 TEST_P(StatisticsTest, MissingMemberOrColumnLeavesCellsEmpty) {
     member(QStringLiteral("A"), QStringLiteral("张三"), kDay);
-    member(QStringLiteral("A"), QStringLiteral("张三（重复）"), kDay);
     recharge(QStringLiteral("A"), at(kDay, 8, 0), 50);
     recharge(QStringLiteral("deleted"), at(kDay, 9, 0), 70);
 
@@ -182,7 +180,7 @@ TEST_P(StatisticsTest, MissingMemberOrColumnLeavesCellsEmpty) {
     PagedList members(*dm);
     members.start(
         statistics::members(*dm, {kDay, kDay}, {QStringLiteral("cardnum"), QStringLiteral("nosuchcolumn")}));
-    ASSERT_EQ(members.rows().size(), 2u);
+    ASSERT_EQ(members.rows().size(), 1u);
     EXPECT_EQ(members.rows().front().display(QStringLiteral("nosuchcolumn")), QString());
 }
 
