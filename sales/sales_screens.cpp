@@ -2,6 +2,7 @@
 
 #include "sales/catalog_screens.h"
 #include "sales/receipt_settings_dialog.h"
+#include "sales/sale_screen.h"
 #include "ui/screen_registry.h"
 
 namespace vd {
@@ -9,7 +10,7 @@ namespace vd {
 // Screens without a maker are declared with their rights and kind; they open
 // as the "功能建设中" placeholder until they are built.
 void registerSalesScreens(ScreenRegistry& registry) {
-    registry.add(ScreenId::Sale, {});
+    registry.add(ScreenId::Sale, {}, makeSaleScreen);
     registry.add(ScreenId::Recharge, {.right = kRightRecharge});
     registry.add(ScreenId::PointsHistory, {});
     registry.add(ScreenId::RechargeHistory, {});
