@@ -339,7 +339,19 @@ void mainVersion5(Database& dm) {
     dm.exec(v1IndexSql({"undolog", "undotime"}));
 }
 
-constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5};
+// Version 6: the sales period index also carries the payment method, so that
+// the summary's split of a period's sales by method is read from the index
+// alone, and the card balances get an index that the summary's total of all
+// balances reads instead of every member row.
+void mainVersion6(Database& dm) {
+    dm.exec(QStringLiteral("CREATE INDEX \"ix_member_yuer\" ON \"member\" (\"yuer\")"));
+    dm.exec(QStringLiteral("DROP INDEX IF EXISTS \"ix_dindang_buytime_willpay_dopay\""));
+    dm.exec(QStringLiteral("CREATE INDEX \"ix_dindang_buytime_paywhat_dopay_willpay\" "
+                           "ON \"dindang\" (\"buytime\",\"paywhat\",\"dopay\",\"willpay\")"));
+}
+
+constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5,
+                               mainVersion6};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

@@ -22,8 +22,9 @@ struct Index {
 // Every lookup of the program has an index: card numbers, serial numbers, the
 // period columns, pinyin initials, level, status, referrer and birthdays. The
 // paged lists walk (filter, id), so those indexes end in `id`; the period
-// indexes of sales and recharges carry the amounts that statistics sum, so a
-// year's totals are read from the index alone.
+// indexes of sales and recharges carry the amounts that statistics sum (and
+// the sales' payment method), so a year's totals are read from the index alone;
+// the balances have one for the summary's total of every card.
 const std::vector<Index>& mainIndexes() {
     static const std::vector<Index> indexes = {
         {"member", "cardnum"},
@@ -32,11 +33,12 @@ const std::vector<Index>& mainIndexes() {
         {"member", "tuiper"},
         {"member", "py"},
         {"member", "regdate"},
+        {"member", "yuer"},
         {"member", "month,day"},
         {"memdenji", "jibie"},
         {"dindang", "lsh", true},
         {"dindang", "cardnum,id"},
-        {"dindang", "buytime,willpay,dopay"},
+        {"dindang", "buytime,paywhat,dopay,willpay"},
         {"dindang", "py"},
         {"buydemo", "lsh"},
         {"inpay", "lsh", true},

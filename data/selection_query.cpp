@@ -45,13 +45,14 @@ QString SelectionQuery::selectList() const {
     return (list + present_).join(QStringLiteral(", "));
 }
 
-QString SelectionQuery::fromWhere(const QString& extra) const {
+QString SelectionQuery::fromWhere(const QString& extra, bool counting) const {
     QStringList conditions;
     if (!trimmed(selection_.where).isEmpty())
         conditions << QStringLiteral("(%1)").arg(selection_.where);
     if (!extra.isEmpty())
         conditions << extra;
-    QString sql = QStringLiteral("FROM %1").arg(selection_.from);
+    QString sql = QStringLiteral("FROM %1").arg(
+        counting && !selection_.countFrom.isEmpty() ? selection_.countFrom : selection_.from);
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return sql;
@@ -59,7 +60,8 @@ QString SelectionQuery::fromWhere(const QString& extra) const {
 
 qint64 SelectionQuery::count() {
     return dm_
-        .scalar(QStringLiteral("SELECT count(*) %1").arg(fromWhere({})), selection_.params, selection_.db)
+        .scalar(QStringLiteral("SELECT count(*) %1").arg(fromWhere({}, true)), selection_.params,
+                selection_.db)
         .toLongLong();
 }
 

@@ -20,6 +20,10 @@ struct PageSelection {
     QString where;       // condition with ? placeholders; empty for every row
     QVariantList params; // values of the placeholders of `where`
     QString idColumn = QStringLiteral("id"); // the record number, e.g. "g.id" in a join
+    // What the count reads instead of `from`, when `from` joins rows that add
+    // none ("getlpminxi g" for a join that finds at most one member a line);
+    // empty to count `from`.
+    QString countFrom;
     bool newestFirst = false;
     int pageSize = 25;
     Db db = Db::Main;
@@ -57,7 +61,7 @@ public:
 
 private:
     QString selectList() const;
-    QString fromWhere(const QString& extra) const;
+    QString fromWhere(const QString& extra, bool counting = false) const;
 
     Database& dm_;
     PageSelection selection_;

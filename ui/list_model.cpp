@@ -48,6 +48,7 @@ void ListModel::reset(int firstNumber) {
     checked_.clear();
     checked_.shrink_to_fit();
     rows_ = 0;
+    trailer_.clear();
     width_ = 0;
     firstNumber_ = firstNumber;
 }
@@ -89,7 +90,15 @@ void ListModel::append(const std::vector<Row>& rows, const QStringList& columns)
         checked_.resize(std::size_t(rows_), 0);
 }
 
+void ListModel::setTrailer(const QStringList& cells) {
+    beginResetModel();
+    trailer_ = cells;
+    endResetModel();
+}
+
 QString ListModel::text(int row, int column) const {
+    if (row == rows_ && !trailer_.isEmpty())
+        return trailer_.value(column);
     if (row < 0 || row >= rows_ || column < 0)
         return {};
     if (column == 0)
@@ -103,7 +112,7 @@ NextRow ListModel::everyRow() const {
     const int columns = columnCount();
     if (!whole_) {
         return [this, columns, row = 0](QStringList& cells) mutable {
-            if (row >= rows_)
+            if (row >= rows_ + (trailer_.isEmpty() ? 0 : 1))
                 return false;
             cells.clear();
             for (int c = 0; c < columns; ++c)
@@ -121,13 +130,20 @@ NextRow ListModel::everyRow() const {
         int number = 0;
     };
     auto reading = std::make_shared<Reading>(Reading{SelectionReader(dm_, whole_->reader.selection())});
-    return [reading, columns](QStringList& cells) {
+    return [reading, columns, trailer = trailer_](QStringList& cells) mutable {
         Reading& r = *reading;
         if (r.next >= r.batch.size()) {
             r.batch = r.reader.next(kExportBatch);
             r.next = 0;
-            if (r.batch.empty())
-                return false;
+            if (r.batch.empty()) {
+                if (trailer.isEmpty())
+                    return false;
+                cells = trailer;
+                while (cells.size() < columns)
+                    cells << QString();
+                trailer.clear();
+                return true;
+            }
             r.indexes = columnIndexes(r.batch.front(), r.reader.selection().columns);
         }
         const Row& row = r.batch[r.next++];
@@ -172,7 +188,7 @@ std::vector<int> ListModel::checkedRows() const {
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : rows_ + (trailer_.isEmpty() ? 0 : 1);
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
@@ -184,7 +200,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
-    if (role == Qt::CheckStateRole && checkable_ && index.column() == 0)
+    if (role == Qt::CheckStateRole && checkable_ && index.column() == 0 && index.row() < rows_)
         return checked_[std::size_t(index.row())] ? Qt::Checked : Qt::Unchecked;
     return {};
 }
@@ -197,13 +213,14 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (checkable_ && index.column() == 0)
+    if (checkable_ && index.column() == 0 && index.row() < rows_)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
 
 bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::CheckStateRole || !checkable_ || index.column() != 0)
+    if (!index.isValid() || role != Qt::CheckStateRole || !checkable_ || index.column() != 0 ||
+        index.row() >= rows_)
         return false;
     checked_[std::size_t(index.row())] = value.toInt() == Qt::Checked ? 1 : 0;
     emit dataChanged(index, index, {Qt::CheckStateRole});

@@ -45,6 +45,10 @@ public:
     void showWhole(const PageSelection& selection);
     // Empties the grid; the headings stay.
     void clearRows();
+    // A last row after the rows (a totals row), shown as given, column 0
+    // first; it goes with new rows. Empty for none.
+    void setTrailer(const QStringList& cells);
+    const QStringList& trailer() const { return trailer_; }
 
     // True while a whole selection is shown (read as it is scrolled to).
     bool showsWhole() const { return whole_.has_value(); }
@@ -89,6 +93,7 @@ private:
     std::vector<QString> cells_; // the rows' texts, row after row, `width_` to a row
     std::vector<char> checked_;  // a tick per row when checkable
     int rows_ = 0;
+    QStringList trailer_;
     int firstNumber_ = 1;
     bool checkable_ = false;
     std::optional<Whole> whole_;

@@ -77,6 +77,31 @@ TEST_F(ListModelTest, EveryRowIsTheWholeListWithoutGrowingTheGrid) {
     EXPECT_EQ(page.front(), QStringList({"26", "26", "会员26"}));
 }
 
+// A totals row stays after the rows, however many a whole selection has
+// fetched so far, goes to the export last, and goes with the next rows shown.
+TEST_F(ListModelTest, TrailerFollowsTheRowsIntoTheExport) {
+    addMembers(*dm, 250);
+    model->showWhole(members());
+    model->setTrailer({"合计", "", "250"});
+    ASSERT_EQ(model->rowCount(), ListModel::kBatch + 1);
+    EXPECT_EQ(row(ListModel::kBatch), QStringList({"合计", "", "250"}));
+    model->fetchMore({});
+    ASSERT_EQ(model->rowCount(), 251);
+    EXPECT_EQ(row(249), QStringList({"250", "250", "会员250"}));
+    EXPECT_EQ(row(250), QStringList({"合计", "", "250"}));
+    const QList<QStringList> all = drain(model->everyRow());
+    ASSERT_EQ(all.size(), 251);
+    EXPECT_EQ(all.back(), QStringList({"合计", "", "250"}));
+
+    PagedList pages(*dm);
+    pages.start(members());
+    model->showRows(pages.rows(), pages.columns(), pages.firstNumber());
+    model->setTrailer({"本页合计"});
+    EXPECT_EQ(drain(model->everyRow()).back(), QStringList({"本页合计", "", ""}));
+    model->showRows(pages.rows(), pages.columns(), pages.firstNumber());
+    EXPECT_EQ(model->rowCount(), 25);
+}
+
 TEST_F(ListModelTest, FailedReadWhileScrollingIsShownOnceAndEndsTheList) {
     addMembers(*dm, 450);
     model->showWhole(members());

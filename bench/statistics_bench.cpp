@@ -1,0 +1,158 @@
+// Speed of the statistics on the large shop: a year's summary (all eight
+// figures) and the first page of a year's sales statistics, each beside the
+// same SQL through the bare sqlite3 API. Run: build/bench/statistics_bench
+// (the first run makes the shop, see scale_shop.h).
+#include "bench/raw_sqlite.h"
+#include "bench/scale_shop.h"
+#include "data/data_module.h"
+#include "data/paged_list.h"
+#include "reports/period_statistics.h"
+#include "reports/summary_figures.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace vd::bench {
+namespace {
+
+struct Shop {
+    Shop() : dm(scaleShopConfig()), raw(scaleShopConfig().mainFile.toStdString()) {}
+    static Shop& get() {
+        static Shop shop;
+        return shop;
+    }
+    Database dm;
+    RawSqlite raw;
+};
+
+const StatisticsPeriod kYear{QDate(kLastDay.year(), 1, 1), QDate(kLastDay.year(), 12, 31)};
+
+std::string timeText(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+void bindYear(sqlite3_stmt* statement, int first) {
+    bindText(statement, first, timeText(kYear.begin()));
+    bindText(statement, first + 1, timeText(kYear.end()));
+}
+
+// --- the summary's eight figures --------------------------------------------------
+
+void YearSummary_tdm(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readSummaryFigures(shop.dm, kYear));
+}
+
+void YearSummary_raw(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    for (auto _ : state) {
+        sqlite3_stmt* s =
+            shop.raw.statement("SELECT count(*) FROM member WHERE regdate >= ? AND regdate < ?");
+        bindYear(s, 1);
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        s = shop.raw.statement("SELECT sum(pay) FROM inpay WHERE mytime >= ? AND mytime < ?");
+        bindYear(s, 1);
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        s = shop.raw.statement("SELECT sum(dopay) AS total, "
+                               "sum(CASE WHEN paywhat = ? THEN dopay ELSE 0 END) AS balance, "
+                               "sum(CASE WHEN paywhat = ? THEN dopay ELSE 0 END) AS cash, "
+                               "sum(CASE WHEN paywhat = ? THEN dopay ELSE 0 END) AS other "
+                               "FROM dindang WHERE buytime >= ? AND buytime < ?");
+        bindText(s, 1, "卡内余额支付");
+        bindText(s, 2, "现金支付");
+        bindText(s, 3, "其它非现金支付方式");
+        bindYear(s, 4);
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        s = shop.raw.statement("SELECT sum(yuer) FROM member");
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+    }
+}
+
+// --- "开始统计" on the sales statistics: freeze, count, page 1 and its total -------
+
+void YearSalesPage_tdm(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    for (auto _ : state) {
+        PagedList pages(shop.dm);
+        pages.start(statistics::sales(shop.dm, kYear, {}));
+        benchmark::DoNotOptimize(statistics::sumOver(pages.rows(), statistics::salesAmountColumn()));
+    }
+}
+
+void YearSalesPage_raw(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    for (auto _ : state) {
+        sqlite3_stmt* s = shop.raw.statement("SELECT max(id) FROM \"dindang\"");
+        sqlite3_step(s);
+        const sqlite3_int64 highest = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        s = shop.raw.statement(
+            "SELECT count(*) FROM dindang WHERE ((buytime >= ? AND buytime < ?) AND id <= ?)");
+        bindYear(s, 1);
+        sqlite3_bind_int64(s, 3, highest);
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        s = shop.raw.statement("SELECT id AS vd_key, \"lsh\", \"cardnum\", \"memname\", \"xflx\", \"dopay\", "
+                               "\"buytime\", \"getjifen\", \"paywhat\" FROM dindang "
+                               "WHERE ((buytime >= ? AND buytime < ?) AND id <= ?) ORDER BY id ASC LIMIT ?");
+        bindYear(s, 1);
+        sqlite3_bind_int64(s, 3, highest);
+        sqlite3_bind_int(s, 4, 25);
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+    }
+}
+
+BENCHMARK(YearSummary_tdm)->Unit(benchmark::kMillisecond);
+BENCHMARK(YearSummary_raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(YearSalesPage_tdm)->Unit(benchmark::kMillisecond);
+BENCHMARK(YearSalesPage_raw)->Unit(benchmark::kMillisecond);
+
+// The console report, then each benchmark's time against its raw sqlite3 twin.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime() *
+                                               benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-16s %14s %14s %8s\n", "work", "program", "raw sqlite3", "ratio");
+        for (const auto& [name, tdm] : times_) {
+            if (!name.ends_with("_tdm"))
+                continue;
+            const std::string base = name.substr(0, name.size() - 4);
+            const auto raw = times_.find(base + "_raw");
+            if (raw != times_.end())
+                std::printf("%-16s %11.1f ms %11.1f ms %7.2fx\n", base.c_str(), tdm, raw->second,
+                            tdm / raw->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+} // namespace vd::bench
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    vd::bench::scaleShopFolder(); // makes the shop before any timing
+    vd::bench::Shop::get();       // and brings its schema up to date
+    vd::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
