@@ -1,6 +1,7 @@
 #include "sales/sales_screens.h"
 
 #include "sales/receipt_settings_dialog.h"
+#include "sales/recharge_screen.h"
 #include "ui/screen_registry.h"
 
 namespace vd {
@@ -9,7 +10,7 @@ namespace vd {
 // as the "功能建设中" placeholder until they are built.
 void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::Sale, {});
-    registry.add(ScreenId::Recharge, {.right = kRightRecharge});
+    registry.add(ScreenId::Recharge, {.right = kRightRecharge}, makeRechargeScreen);
     registry.add(ScreenId::PointsHistory, {});
     registry.add(ScreenId::RechargeHistory, {});
     registry.add(ScreenId::ConsumptionHistory, {});
