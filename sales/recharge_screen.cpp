@@ -45,6 +45,49 @@ std::optional<double> typedAmount(const AmountEdit& box) {
     return box.valueFromText(text);
 }
 
+// Says on the page what a recharge waits for while another counter is saving.
+// It paints the text at once instead of running the event loop, so that nothing
+// else (a timer, a click) can run while the recharge's transaction is open.
+class PageWaitNotice final : public LockWaitObserver {
+public:
+    explicit PageWaitNotice(QLabel& label) : label_(label) {}
+
+    void waiting(const QString& text) override {
+        if (label_.text() == text)
+            return;
+        label_.setText(text);
+        label_.repaint();
+    }
+    void waitOver() override {
+        if (label_.text().isEmpty())
+            return;
+        label_.clear();
+        label_.repaint();
+    }
+
+private:
+    QLabel& label_;
+};
+
+// Tells `observer` of lock waits for as long as it lives, then whoever was told before.
+class LockWaitScope {
+public:
+    LockWaitScope(Database& dm, LockWaitObserver* observer) : dm_(dm), previous_(dm.lockWaitObserver()) {
+        dm_.setLockWaitObserver(observer);
+    }
+    ~LockWaitScope() {
+        if (LockWaitObserver* shown = dm_.lockWaitObserver())
+            shown->waitOver();
+        dm_.setLockWaitObserver(previous_);
+    }
+    LockWaitScope(const LockWaitScope&) = delete;
+    LockWaitScope& operator=(const LockWaitScope&) = delete;
+
+private:
+    Database& dm_;
+    LockWaitObserver* previous_;
+};
+
 } // namespace
 
 RechargeScreen::RechargeScreen(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
@@ -98,6 +141,14 @@ void RechargeScreen::buildLayout() {
     rechargeButton_->setObjectName(QStringLiteral("rechargeButton"));
     rechargeButton_->setMinimumHeight(32);
 
+    // One line's room is kept for the wait notice, so that showing it needs no new layout.
+    auto* waitText = new QLabel(this);
+    waitText->setObjectName(QStringLiteral("waitText"));
+    waitText->setWordWrap(true);
+    waitText->setStyleSheet(QStringLiteral("color: #b03000;"));
+    waitText->setFixedHeight(waitText->fontMetrics().lineSpacing() * 2 + 4);
+    waitNotice_ = std::make_unique<PageWaitNotice>(*waitText);
+
     auto* entry = new QGroupBox(QStringLiteral("充值"), this);
     auto* form = new QFormLayout(entry);
     form->addRow(QStringLiteral("充值金额："), amount_);
@@ -106,10 +157,14 @@ void RechargeScreen::buildLayout() {
     form->addRow(QStringLiteral("充值备注："), remark_);
     form->addRow(QString(), printReceipt_);
     form->addRow(QString(), rechargeButton_);
+    form->addRow(waitText);
 
+    lookup_->setFixedWidth(330);
+    entry->setMaximumWidth(480);
     auto* top = new QHBoxLayout;
     top->addWidget(lookup_);
     top->addWidget(entry, 1);
+    top->addStretch();
 
     reprintButton_ = new QPushButton(QStringLiteral("重打选中行充值小票"), this);
     reprintButton_->setObjectName(QStringLiteral("reprintButton"));
@@ -183,8 +238,13 @@ void RechargeScreen::recharge() {
         return;
 
     const QString card = trimmed(shownCard_);
-    const PostingOutcome outcome = RechargePosting(dm_).post(
-        {card, amount_->value(), bonus_->value(), remark_->toPlainText(), operatorName_}, clock_);
+    PostingOutcome outcome;
+    {
+        // While another counter is saving, the page says what the recharge waits for.
+        const LockWaitScope waiting(dm_, waitNotice_.get());
+        outcome = RechargePosting(dm_).post(
+            {card, amount_->value(), bonus_->value(), remark_->toPlainText(), operatorName_}, clock_);
+    }
     if (!outcome) {
         prompter_.warn(outcome.message);
         return;

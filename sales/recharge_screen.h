@@ -20,12 +20,14 @@ class DialogService;
 class Prompter;
 class ReceiptOutput;
 class RechargeDesk;
+class LockWaitObserver;
 struct ScreenContext;
 
 // The recharge page "会员充值": the card entry and member summary, the amount
 // `re2` and bonus `re3` with their total, a remark, "确认充值", and the
 // member's last 30 recharges with "重打选中行充值小票". The recharge is posted
-// by RechargePosting; the screen writes nothing itself.
+// by RechargePosting; the screen writes nothing itself. While the posting waits
+// for another counter, the page says so.
 class RechargeScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +69,8 @@ private:
     QPushButton* rechargeButton_ = nullptr;
     QPushButton* reprintButton_ = nullptr;
     QTableWidget* grid_ = nullptr;
+    // Shows on the page that a recharge waits for another counter.
+    std::unique_ptr<LockWaitObserver> waitNotice_;
 
     // The card number shown in the summary (as stored), which a recharge credits.
     QString shownCard_;

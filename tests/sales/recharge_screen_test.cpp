@@ -15,8 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace vd::test {
@@ -232,6 +237,56 @@ TEST_F(RechargeScreenTest, TotalFollowsTheTypingAndResetEmptiesThePage) {
     EXPECT_FALSE(child<QCheckBox>("printReceipt")->isChecked());
     EXPECT_EQ(grid()->rowCount(), 0);
     EXPECT_EQ(screen->focusWidget(), child<QLineEdit>("re1"));
+}
+
+// Another program holds the write lock of the SQLite database for a while.
+class LockHolder {
+public:
+    LockHolder(const QString& file, std::chrono::milliseconds hold) {
+        std::promise<void> locked;
+        auto ready = locked.get_future();
+        thread_ = std::thread([&locked, file, hold] {
+            const QString name = QStringLiteral("recharge_lock_holder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(file);
+                db.open();
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                locked.set_value();
+                std::this_thread::sleep_for(hold);
+                query.exec(QStringLiteral("COMMIT"));
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        ready.get();
+    }
+    ~LockHolder() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+TEST_F(RechargeScreenTest, SaysOnThePageWhileAnotherCounterIsSaving) {
+    using namespace std::chrono_literals;
+    lookUp(QStringLiteral("1001"));
+    fill(100, 0, {});
+    const QLabel* notice = child<QLabel>("waitText");
+    QStringList noticed;
+    dm->setLockWait({30s, [&](std::chrono::milliseconds) { noticed << notice->text(); }});
+
+    prompter.yes();
+    {
+        LockHolder holder(dm->config().mainFile, 1200ms);
+        click("rechargeButton");
+    }
+    EXPECT_EQ(prompter.last(), QStringLiteral("充值成功"));
+    EXPECT_EQ(balance(QStringLiteral("1001")), QStringLiteral("150"));
+    EXPECT_TRUE(noticed.filter(QStringLiteral("正被其他收银台或程序使用，正在等待它完成")).size() > 0)
+        << noticed.join(u'|').toStdString();
+    EXPECT_EQ(notice->text(), QString());
 }
 
 } // namespace
