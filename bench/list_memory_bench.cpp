@@ -4,6 +4,7 @@
 // exported to .xls. Prints VmRSS and the high-water mark VmHWM after each step,
 // and how long the step took.
 #include "bench/bench_prompter.h"
+#include "bench/process_status.h"
 #include "bench/scale_shop.h"
 #include "data/data_module.h"
 #include "members/member_list_screen.h"
@@ -26,16 +27,6 @@
 
 namespace {
 
-QString status(const char* key) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return QString::fromLatin1(line.mid(qsizetype(qstrlen(key)))).simplified();
-    return {};
-}
-
 // How long a step took: wall time, and processor time, which a machine busy
 // with other work inflates less.
 class Stopwatch {
@@ -54,7 +45,8 @@ private:
 
 void report(const char* step, const Stopwatch& timer) {
     std::printf("%-34s %8.0f ms wall %8.0f ms cpu   VmRSS %-10s VmHWM %s\n", step, timer.wallMs(),
-                timer.cpuMs(), qPrintable(status("VmRSS:")), qPrintable(status("VmHWM:")));
+                timer.cpuMs(), qPrintable(vd::bench::processStatus("VmRSS:")),
+                qPrintable(vd::bench::processStatus("VmHWM:")));
     std::fflush(stdout);
 }
 

@@ -1,5 +1,6 @@
 // Resident memory of the program with the large shop open: opens the data
 // module on it, runs the everyday queries and reports VmRSS and VmHWM.
+#include "bench/process_status.h"
 #include "bench/scale_shop.h"
 #include "data/data_module.h"
 #include "data/paged_list.h"
@@ -7,27 +8,12 @@
 #include "util/clock.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
-
-namespace {
-
-QString status(const char* key) {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(key))
-            return QString::fromLatin1(line.mid(qsizetype(qstrlen(key)))).simplified();
-    return {};
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const vd::DbConfig config = vd::bench::scaleShopConfig();
-    std::printf("Before opening: VmRSS %s\n", qPrintable(status("VmRSS:")));
+    std::printf("Before opening: VmRSS %s\n", qPrintable(vd::bench::processStatus("VmRSS:")));
     vd::Database dm(config);
     const vd::FixedClock clock(QDateTime(vd::bench::kLastDay, QTime(21, 0)));
     const auto cards = dm.select(QStringLiteral("SELECT cardnum FROM member WHERE id % 97 = 0"));
@@ -55,7 +41,8 @@ int main(int argc, char** argv) {
         {start, start.addYears(1)});
     dm.selectOne(QStringLiteral("SELECT sum(pay), sum(pay2) FROM inpay WHERE mytime >= ? AND mytime < ?"),
                  {start, start.addYears(1)});
-    std::printf("Large shop open, queries run: VmRSS %s, VmHWM %s\n", qPrintable(status("VmRSS:")),
-                qPrintable(status("VmHWM:")));
+    std::printf("Large shop open, queries run: VmRSS %s, VmHWM %s\n",
+                qPrintable(vd::bench::processStatus("VmRSS:")),
+                qPrintable(vd::bench::processStatus("VmHWM:")));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "sales/sales_screens.h"
 
+#include "sales/catalog_screens.h"
 #include "sales/receipt_settings_dialog.h"
 #include "sales/recharge_screen.h"
 #include "ui/screen_registry.h"
@@ -15,8 +16,7 @@ void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::RechargeHistory, {});
     registry.add(ScreenId::ConsumptionHistory, {});
     registry.add(ScreenId::RedemptionHistory, {});
-    registry.add(ScreenId::GiftList, {});
-    registry.add(ScreenId::ProductList, {});
+    registerCatalogScreens(registry);
     registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
                      auto* dialog = new ReceiptSettingsDialog(*c.prompter, parent);
