@@ -141,7 +141,7 @@ void RechargeScreen::buildLayout() {
     rechargeButton_->setObjectName(QStringLiteral("rechargeButton"));
     rechargeButton_->setMinimumHeight(32);
 
-    // One line's room is kept for the wait notice, so that showing it needs no new layout.
+    // Two lines' room is kept for the wait notice, so that showing it needs no new layout.
     auto* waitText = new QLabel(this);
     waitText->setObjectName(QStringLiteral("waitText"));
     waitText->setWordWrap(true);
