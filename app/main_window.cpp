@@ -9,6 +9,7 @@
 #include "module_host.h"
 #include "reminders/today_reminders_dialog.h"
 #include "remindpad_loader.h"
+#include "sales/sale_screen.h"
 #include "side_bar.h"
 #include "ui/action_guard.h"
 #include "ui/dialog_service.h"
@@ -190,9 +191,15 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
     if (refused(id))
         return;
     const ScreenContext c = context(pageIndex);
-    host_->showInPanel(panel, [this, id, title, c](QWidget* parent) {
+    QWidget* form = host_->showInPanel(panel, [this, id, title, c](QWidget* parent) {
         return services_.screens->make(id, title, parent, c);
     });
+    // The counter's "点此设置" opens the gift catalogue in its place, once the
+    // counter's own click is over.
+    if (auto* sale = qobject_cast<SaleScreen*>(form))
+        connect(
+            sale, &SaleScreen::giftCatalogueRequested, this,
+            [this] { runConsumptionCommand(QStringLiteral("button6")); }, Qt::QueuedConnection);
 }
 
 void MainWindow::openModal(ScreenId id, const QString& title) {

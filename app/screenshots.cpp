@@ -2,11 +2,16 @@
 
 #include "about_window.h"
 #include "calendar_window.h"
+#include "data/data_module.h"
 #include "embed_panel.h"
 #include "first_run_dialog.h"
 #include "main_window.h"
+#include "members/card_lookup_panel.h"
+#include "sales/sale_item_grid.h"
+#include "sales/sale_screen.h"
 #include "side_bar.h"
 #include "sign_in_window.h"
+#include "ui/amount_edit.h"
 #include "ui/dialog_service.h"
 #include "unattended.h"
 #include "util/clock.h"
@@ -62,6 +67,24 @@ private:
     Shooter& shooter_;
 };
 
+// The counter in use: the shop's first member looked up, a product on the
+// first line and an amount typed.
+void showSaleInProgress(MainWindow& main, Database& dm, Shooter& shooter) {
+    auto* screen = main.findChild<SaleScreen*>();
+    const QString card =
+        dm.scalar(QStringLiteral("SELECT cardnum FROM member ORDER BY id LIMIT 1")).toString();
+    if (!screen || card.isEmpty())
+        return;
+    screen->lookup()->setCardText(card);
+    screen->lookup()->lookUp();
+    const QString code = dm.scalar(QStringLiteral("SELECT bm FROM myproduce ORDER BY id LIMIT 1")).toString();
+    if (!code.isEmpty())
+        screen->items()->addCode(code);
+    if (auto* total = screen->findChild<AmountEdit*>(QStringLiteral("re2")))
+        total->setAmount(128);
+    shooter.shoot(&main, QStringLiteral("consumption-sale-member"));
+}
+
 } // namespace
 
 int takeScreenshots(AppServices services, const QString& folder) {
@@ -98,6 +121,8 @@ int takeScreenshots(AppServices services, const QString& folder) {
     for (int i = 1; i <= 9; ++i) {
         main.runConsumptionCommand(QStringLiteral("button%1").arg(i));
         shooter.shoot(&main, QStringLiteral("consumption-button%1").arg(i));
+        if (i == 1)
+            showSaleInProgress(main, *services.dm, shooter);
     }
     const auto clickAll = [&](SideBar* bar, const QString& prefix) {
         for (QPushButton* button : bar->findChildren<QPushButton*>()) {

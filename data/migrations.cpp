@@ -4,6 +4,7 @@
 #include "data/schema.h"
 
 #include <iterator>
+#include <utility>
 
 namespace vd::schema {
 
@@ -319,7 +320,26 @@ void mainVersion4(Database& dm) {
                     .arg(QString::fromLatin1(table), counter));
 }
 
-constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4};
+// Version 5: `undolog`, one row per undone sale order: who undid which order
+// when, how the money went back, and the order's amounts and points as they
+// were, with the referrer's points taken back.
+void mainVersion5(Database& dm) {
+    const bool sqlite = dm.dialect().isSqlite();
+    const std::pair<const char*, K> columns[] = {
+        {"lsh", K::Text},       {"cardnum", K::Text},   {"undotime", K::DateTime}, {"per", K::Text},
+        {"backway", K::Text},   {"backpay", K::Double}, {"dem", K::Text},          {"buytime", K::DateTime},
+        {"willpay", K::Double}, {"dopay", K::Double},   {"youhuiquan", K::Double}, {"getjifen", K::Double},
+        {"paywhat", K::Text},   {"tuiper", K::Text},    {"tuijifen", K::Double},
+    };
+    QStringList list{QStringLiteral("\"id\" %1").arg(v1Key(sqlite))};
+    for (const auto& [name, kind] : columns)
+        list << QStringLiteral("%1 %2").arg(quoted(name), v1Type(kind, sqlite));
+    dm.exec(QStringLiteral("CREATE TABLE \"undolog\" (%1)").arg(list.join(QStringLiteral(", "))));
+    dm.exec(v1IndexSql({"undolog", "cardnum,id"}));
+    dm.exec(v1IndexSql({"undolog", "undotime"}));
+}
+
+constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

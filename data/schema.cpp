@@ -56,6 +56,8 @@ const std::vector<Index>& mainIndexes() {
         {"admin", "name"},
         {"ddfiled", "fiel_name"},
         {"mycombox", "lbname"},
+        {"undolog", "cardnum,id"},
+        {"undolog", "undotime"},
     };
     return indexes;
 }
@@ -321,6 +323,23 @@ const std::vector<Table>& standardTables() {
           {"fiel_dec", K::Integer},
           {"fiel_mlen", K::Integer}}},
         {"mycombox", Db::Main, {{"lbname", K::Text}, {"tabname", K::Text}}},
+        {"undolog",
+         Db::Main,
+         {{"lsh", K::Text},
+          {"cardnum", K::Text},
+          {"undotime", K::DateTime},
+          {"per", K::Text},
+          {"backway", K::Text},
+          {"backpay", K::Double},
+          {"dem", K::Text},
+          {"buytime", K::DateTime},
+          {"willpay", K::Double},
+          {"dopay", K::Double},
+          {"youhuiquan", K::Double},
+          {"getjifen", K::Double},
+          {"paywhat", K::Text},
+          {"tuiper", K::Text},
+          {"tuijifen", K::Double}}},
         {"mempic", Db::Pic, {{"cardnum", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
         {"spic", Db::Pic, {{"sid", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
     };

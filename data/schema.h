@@ -27,6 +27,7 @@
 //      (the first, the first two, all), for the member picker's search.
 //   4  the period indexes of `dindang` and `inpay` carry the amounts, and the
 //      tables of serial numbers get an index on the day and counter of `lsh`.
+//   5  `undolog`: one row per undone sale order (our addition).
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -35,7 +36,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 4;
+inline constexpr int kMainVersion = 5;
 inline constexpr int kPicVersion = 1;
 // Key of the writers' lock that serialises two programs upgrading the same
 // PostgreSQL database.

@@ -1,5 +1,6 @@
 #include "members/member_screens.h"
 
+#include "members/care_screens.h"
 #include "members/level_dialog.h"
 #include "members/member_form.h"
 #include "members/member_list_screen.h"
@@ -31,8 +32,8 @@ void registerMemberScreens(ScreenRegistry& registry) {
                      return dialog;
                  });
     registry.add(ScreenId::FieldExtension, {.right = kRightFields, .kind = ScreenKind::Dialog});
-    registry.add(ScreenId::Birthdays, {});
-    registry.add(ScreenId::Referrals, {});
+    registry.add(ScreenId::Birthdays, {}, makeBirthdayScreen);
+    registry.add(ScreenId::Referrals, {}, makeReferralReportScreen);
 }
 
 } // namespace vd

@@ -75,8 +75,9 @@ QList<qreal> fitWidths(const QList<qreal>& natural, qreal available) {
 // The table measured and split into pages for one device, in its pixels.
 class GridLayout {
 public:
-    GridLayout(const QString& title, const GridTable& table, const QPagedPaintDevice& device)
-        : title_(title), table_(table), device_(&device), body_(reportBody(device)),
+    // `top` is the room the page header takes above the table.
+    GridLayout(const QString& title, const GridTable& table, const QPagedPaintDevice& device, qreal top)
+        : title_(title), table_(table), device_(&device), body_(reportBody(device).adjusted(0, 0, 0, -top)),
           bodyFont_(reportFont(kBodyPoints)), headingFont_(reportFont(kBodyPoints, true)),
           titleFont_(reportFont(kTitlePoints, true)), point_(device.logicalDpiY() / 72.0),
           padding_(kPaddingAcrossPoints * point_, kPaddingDownPoints * point_) {
@@ -199,23 +200,69 @@ private:
     QList<int> starts_;
 };
 
+// The page header's lines, one font line each.
+qreal headerHeight(const GridReport::PageFrame& frame, const QPagedPaintDevice& device) {
+    return frame.header.size() * QFontMetricsF(reportFont(frame.headerPoints), &device).height();
+}
+
+void drawHeader(QPainter& painter, const GridReport::PageFrame& frame, const QPagedPaintDevice& device) {
+    const QRectF body = reportBody(device);
+    const QFont font = reportFont(frame.headerPoints);
+    const qreal line = QFontMetricsF(font, &device).height();
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < frame.header.size(); ++i)
+        painter.drawText(QRectF(body.left(), body.top() + i * line, body.width(), line), Qt::AlignHCenter,
+                         frame.header[i]);
+    painter.restore();
+}
+
+void drawFooter(QPainter& painter, const GridReport::PageFrame& frame, const QPagedPaintDevice& device,
+                int page) {
+    const QRectF body = reportBody(device);
+    const QRect printable = device.pageLayout().paintRectPixels(device.logicalDpiY());
+    painter.save();
+    painter.setFont(reportFont(frame.footerPoints));
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(body.left(), body.bottom(), body.width(), printable.height() - body.bottom()),
+                     Qt::AlignRight | Qt::AlignBottom, frame.footerOf(page));
+    painter.restore();
+}
+
 } // namespace
 
 GridReport::GridReport(QString title, GridTable table) : title_(std::move(title)), table_(std::move(table)) {}
 
+GridReport::GridReport(QString title, GridTable table, PageFrame frame)
+    : title_(std::move(title)), table_(std::move(table)), frame_(std::move(frame)) {}
+
+QString GridReport::printedTitle() const {
+    return frame_.header.isEmpty() ? title_ : QString();
+}
+
 QList<int> GridReport::pageStarts(const QPagedPaintDevice& device) const {
-    return GridLayout(title_, table_, device).pageStarts();
+    return GridLayout(printedTitle(), table_, device, headerHeight(frame_, device)).pageStarts();
 }
 
 int GridReport::render(QPagedPaintDevice& device) const {
-    const GridLayout layout(title_, table_, device);
+    const qreal top = headerHeight(frame_, device);
+    const QString title = printedTitle(); // the layout keeps a reference
+    const GridLayout layout(title, table_, device, top);
     const auto pages = int(layout.pageStarts().size());
     QPainter painter(&device);
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             device.newPage();
+        drawHeader(painter, frame_, device);
+        painter.save();
+        painter.translate(0, top);
         layout.paintPage(painter, page);
-        drawPageFooter(painter, device, page + 1, pages);
+        painter.restore();
+        if (frame_.footer.isEmpty())
+            drawPageFooter(painter, device, page + 1, pages);
+        else
+            drawFooter(painter, frame_, device, page + 1);
     }
     return pages;
 }

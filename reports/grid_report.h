@@ -14,7 +14,24 @@ namespace vd {
 // calling screen's rule.
 class GridReport final : public Report {
 public:
+    // What some screens print around the table on every page instead of the
+    // title and the usual footer.
+    struct PageFrame {
+        QStringList header;      // centred lines at the top of every page; the title then only captions
+        qreal headerPoints = 12; // their font size
+        QString footer;          // right-aligned at the foot; "&[Page]" becomes the page number
+        qreal footerPoints = 10;
+
+        QString footerOf(int page) const {
+            return QString(footer).replace(QStringLiteral("&[Page]"), QString::number(page));
+        }
+    };
+
     GridReport(QString title, GridTable table);
+    GridReport(QString title, GridTable table, PageFrame frame);
+
+    const GridTable& table() const { return table_; }
+    const PageFrame& frame() const { return frame_; }
 
     QString title() const override { return title_; }
     int render(QPagedPaintDevice& device) const override;
@@ -23,8 +40,12 @@ public:
     QList<int> pageStarts(const QPagedPaintDevice& device) const;
 
 private:
+    // The title printed above the table: none when the page header stands in for it.
+    QString printedTitle() const;
+
     QString title_;
     GridTable table_;
+    PageFrame frame_;
 };
 
 } // namespace vd

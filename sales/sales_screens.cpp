@@ -1,8 +1,10 @@
 #include "sales/sales_screens.h"
 
 #include "sales/catalog_screens.h"
+#include "sales/history_screens.h"
 #include "sales/receipt_settings_dialog.h"
 #include "sales/recharge_screen.h"
+#include "sales/sale_screen.h"
 #include "ui/screen_registry.h"
 
 namespace vd {
@@ -10,12 +12,12 @@ namespace vd {
 // Screens without a maker are declared with their rights and kind; they open
 // as the "功能建设中" placeholder until they are built.
 void registerSalesScreens(ScreenRegistry& registry) {
-    registry.add(ScreenId::Sale, {});
+    registry.add(ScreenId::Sale, {}, makeSaleScreen);
     registry.add(ScreenId::Recharge, {.right = kRightRecharge}, makeRechargeScreen);
-    registry.add(ScreenId::PointsHistory, {});
-    registry.add(ScreenId::RechargeHistory, {});
-    registry.add(ScreenId::ConsumptionHistory, {});
-    registry.add(ScreenId::RedemptionHistory, {});
+    registry.add(ScreenId::PointsHistory, {}, makePointsHistoryScreen);
+    registry.add(ScreenId::RechargeHistory, {}, makeRechargeHistoryScreen);
+    registry.add(ScreenId::ConsumptionHistory, {}, makeConsumptionHistoryScreen);
+    registry.add(ScreenId::RedemptionHistory, {}, makeRedemptionHistoryScreen);
     registerCatalogScreens(registry);
     registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {

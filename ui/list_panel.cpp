@@ -40,10 +40,10 @@ ListPanel::ListPanel(Database& dm, Prompter& prompter, ListOutput& output, const
     }
     bottom->addWidget(navigator_, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(bottom);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addWidget(grid_, 1);
+    layout_->addLayout(bottom);
 
     connect(navigator_, &PageNavigator::pageShown, this, &ListPanel::fitColumns);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -53,6 +53,11 @@ ListPanel::ListPanel(Database& dm, Prompter& prompter, ListOutput& output, const
 }
 
 ListPanel::~ListPanel() = default;
+
+void ListPanel::addBelowGrid(QWidget* widget) {
+    widget->setParent(this);
+    layout_->insertWidget(layout_->count() - 1, widget);
+}
 
 void ListPanel::setColumns(const std::vector<ListColumn>& columns) {
     shown_ = {};

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QTableView;
+class QVBoxLayout;
 
 namespace vd {
 
@@ -85,6 +86,10 @@ public:
     void exportList();
     void printList(const QString& title);
 
+    // Puts a screen's own row (a footer, tick links) between the grid and the
+    // paging panel.
+    void addBelowGrid(QWidget* widget);
+
     QTableView& grid() const { return *grid_; }
     ListModel& model() const { return *model_; }
     const PagedList& pages() const { return *pages_; }
@@ -114,6 +119,7 @@ private:
     QTableView* grid_;
     QCheckBox* showAll_ = nullptr;
     PageNavigator* navigator_;
+    QVBoxLayout* layout_ = nullptr;
     int narrowestColumn_;
     int widestColumn_;
     Shown shown_;

@@ -12,6 +12,7 @@
 #include "members/member_form.h"
 #include "reminders/reminder_file.h"
 #include "shell_fixture.h"
+#include "ui/link_label.h"
 
 #include <QAction>
 #include <QDir>
@@ -296,6 +297,22 @@ TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {
     EXPECT_NE(window.consumptionPanel()->screen(), nullptr);
     window.runConsumptionCommand(QStringLiteral("nothing"));
     EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(MainWindowTest, TheCounterLinkOpensTheGiftCatalogueInItsPlace) {
+    MainWindow window(services);
+    window.setSession(userWith({}));
+    window.runConsumptionCommand(QStringLiteral("button2"));
+    QPointer<QWidget> counter = window.consumptionPanel()->screen();
+    ASSERT_TRUE(counter);
+    auto* link = counter->findChild<LinkLabel*>(QStringLiteral("giftSettings"));
+    ASSERT_NE(link, nullptr);
+    emit link->clicked();
+    EXPECT_EQ(window.consumptionPanel()->screen(), counter.data()) << "not while its own click runs";
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(counter.isNull());
+    EXPECT_NE(window.consumptionPanel()->screen(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClicksOnTheMenuPageDispatchByAnchorId) {

@@ -80,6 +80,39 @@ TEST_F(GridReportTest, PdfHasTitleTableAndPageFooterOnEveryPage) {
     }
 }
 
+TEST_F(GridReportTest, APageFrameRepeatsItsHeaderAndNumbersItsFooterOnEveryPage) {
+    vd::GridReport::PageFrame frame;
+    frame.header = {QString(), QStringLiteral("即将过生日会员列表"), QString()};
+    frame.footer = QStringLiteral(" 制表日期：2024-12-31 09:05:07    第&[Page]页");
+    const vd::GridReport report("即将过生日会员列表", twoPageGrid(), frame);
+    ASSERT_EQ(vd::writePdf(report, path("framed.pdf")), QString());
+
+    ASSERT_EQ(vd::test::pdfPages(path("framed.pdf")), 2);
+    for (int page = 1; page <= 2; ++page) {
+        QStringList lines = vd::test::pdfText(path("framed.pdf"), page, true).split(u'\n');
+        for (QString& line : lines)
+            line = line.simplified();
+        lines.removeAll(QString());
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines.front(), QStringLiteral("即将过生日会员列表")) << page; // once: no title besides
+        EXPECT_EQ(lines[1], QStringLiteral("序号 会员卡号 姓名"));
+        EXPECT_EQ(lines.back(), QStringLiteral("制表日期：2024-12-31 09:05:07 第%1页").arg(page));
+        EXPECT_EQ(lines.count(QStringLiteral("即将过生日会员列表")), 1);
+    }
+    // The header takes its room on every page, so a later page holds fewer rows
+    // than one without it.
+    GridTable tall = twoPageGrid();
+    tall.rows += tall.rows;
+    tall.rows += tall.rows;
+    QPdfWriter device(path("measure-framed.pdf"));
+    vd::setReportPage(device);
+    const QList<int> framed = vd::GridReport("", tall, frame).pageStarts(device);
+    const QList<int> plain = vd::GridReport("", tall).pageStarts(device);
+    ASSERT_GE(framed.size(), 3);
+    ASSERT_GE(plain.size(), 3);
+    EXPECT_LT(framed[2] - framed[1], plain[2] - plain[1]);
+}
+
 TEST_F(GridReportTest, RowTallerThanAPageGetsAPageOfItsOwn) {
     const vd::GridReport report(
         "会员列表", {{"序号", "备注"}, {{"1", "a"}, {"2", QString("行\n").repeated(200)}, {"3", "b"}}});

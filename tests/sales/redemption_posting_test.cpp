@@ -8,6 +8,8 @@ class RedemptionPostingTest : public PostingTest {
 protected:
     void SetUp() override {
         PostingTest::SetUp();
+        if (IsSkipped())
+            return;
         addGift(QStringLiteral("A"), QStringLiteral("购物袋"), 30, 5);
         addGift(QStringLiteral("B"), QStringLiteral("雨伞"), 50, 1);
     }
