@@ -126,6 +126,7 @@ public:
 
     // Who hears about lock waits from now on; null for nobody.
     void setLockWaitObserver(LockWaitObserver* observer) { observer_ = observer; }
+    LockWaitObserver* lockWaitObserver() const { return observer_; }
 
     // The lock wait of every statement from now on; the default waits as long as
     // DbConfig::lockWaitMs and tells nobody.

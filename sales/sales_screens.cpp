@@ -3,6 +3,7 @@
 #include "sales/catalog_screens.h"
 #include "sales/history_screens.h"
 #include "sales/receipt_settings_dialog.h"
+#include "sales/recharge_screen.h"
 #include "sales/sale_screen.h"
 #include "ui/screen_registry.h"
 
@@ -12,7 +13,7 @@ namespace vd {
 // as the "功能建设中" placeholder until they are built.
 void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::Sale, {}, makeSaleScreen);
-    registry.add(ScreenId::Recharge, {.right = kRightRecharge});
+    registry.add(ScreenId::Recharge, {.right = kRightRecharge}, makeRechargeScreen);
     registry.add(ScreenId::PointsHistory, {}, makePointsHistoryScreen);
     registry.add(ScreenId::RechargeHistory, {}, makeRechargeHistoryScreen);
     registry.add(ScreenId::ConsumptionHistory, {}, makeConsumptionHistoryScreen);
