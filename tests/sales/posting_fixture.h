@@ -69,6 +69,27 @@ protected:
         }
         return text.join(QLatin1Char('\n'));
     }
+
+    // Makes every write that matches `when` fail, as a full disk or a lost
+    // connection would.
+    void failOn(const QString& event, const QString& table, const QString& when) {
+        if (isSqlite()) {
+            dm->exec(QStringLiteral("CREATE TRIGGER vd_fail BEFORE %1 ON %2 WHEN (%3) "
+                                    "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                         .arg(event, table, when));
+            return;
+        }
+        dm->exec(QStringLiteral("CREATE OR REPLACE FUNCTION vd_fail() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'injected failure'; END $$"));
+        dm->exec(QStringLiteral("CREATE TRIGGER vd_fail BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) "
+                                "EXECUTE FUNCTION vd_fail()")
+                     .arg(event, table, when));
+    }
+
+    void stopFailing(const QString& table) {
+        dm->exec(isSqlite() ? QStringLiteral("DROP TRIGGER vd_fail")
+                            : QStringLiteral("DROP TRIGGER vd_fail ON %1").arg(table));
+    }
 };
 
 } // namespace vd::test
