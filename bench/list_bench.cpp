@@ -3,6 +3,7 @@
 // each beside the same reads (and the same spreadsheet writer) through the
 // bare sqlite3 API. Run: build/bench/list_bench (offscreen by default).
 #include "bench/bench_prompter.h"
+#include "bench/ratio_reporter.h"
 #include "bench/raw_sqlite.h"
 #include "bench/scale_shop.h"
 #include "data/data_module.h"
@@ -124,45 +125,6 @@ BENCHMARK(FirstRows_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportXlsx_vd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportXlsx_raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The console report, then each time against its raw sqlite3 twin: the wall
-// time, and the processor time, which a machine busy with other work inflates
-// less.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double toMs = benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                benchmark::GetTimeUnitMultiplier(run.time_unit);
-            times_[run.run_name.function_name] = {run.GetAdjustedRealTime() * toMs,
-                                                  run.GetAdjustedCPUTime() * toMs};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-10s %21s %21s %8s\n", "", "program", "raw sqlite3", "ratio");
-        std::printf("%-10s %10s %10s %10s %10s %8s\n", "work", "wall", "cpu", "wall", "cpu", "(wall)");
-        for (const auto& [name, vd] : times_) {
-            if (!name.ends_with("_vd"))
-                continue;
-            const std::string base = name.substr(0, name.size() - 3);
-            const auto raw = times_.find(base + "_raw");
-            if (raw != times_.end())
-                std::printf("%-10s %7.1f ms %7.1f ms %7.1f ms %7.1f ms %7.2fx\n", base.c_str(), vd.wall,
-                            vd.cpu, raw->second.wall, raw->second.cpu, vd.wall / raw->second.wall);
-        }
-    }
-
-private:
-    struct Times {
-        double wall;
-        double cpu;
-    };
-    std::map<std::string, Times> times_;
-};
-
 } // namespace
 
 // Opens the screen once for every benchmark and closes it again while the
@@ -170,7 +132,7 @@ private:
 void runBenchmarks() {
     ListScreen screen;
     ListScreen::open = &screen;
-    RatioReporter reporter;
+    RatioReporter reporter("_vd", benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ListScreen::open = nullptr;
 }

@@ -2,6 +2,7 @@
 // figures) and the first page of a year's sales statistics, each beside the
 // same SQL through the bare sqlite3 API. Run: build/bench/statistics_bench
 // (the first run makes the shop, see scale_shop.h).
+#include "bench/ratio_reporter.h"
 #include "bench/raw_sqlite.h"
 #include "bench/scale_shop.h"
 #include "data/data_module.h"
@@ -114,35 +115,6 @@ BENCHMARK(YearSummary_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSalesPage_tdm)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSalesPage_raw)->Unit(benchmark::kMillisecond);
 
-// The console report, then each benchmark's time against its raw sqlite3 twin.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                               benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                               benchmark::GetTimeUnitMultiplier(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-16s %14s %14s %8s\n", "work", "program", "raw sqlite3", "ratio");
-        for (const auto& [name, tdm] : times_) {
-            if (!name.ends_with("_tdm"))
-                continue;
-            const std::string base = name.substr(0, name.size() - 4);
-            const auto raw = times_.find(base + "_raw");
-            if (raw != times_.end())
-                std::printf("%-16s %11.1f ms %11.1f ms %7.2fx\n", base.c_str(), tdm, raw->second,
-                            tdm / raw->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 } // namespace vd::bench
 
@@ -151,7 +123,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     vd::bench::scaleShopFolder(); // makes the shop before any timing
     vd::bench::Shop::get();       // and brings its schema up to date
-    vd::bench::RatioReporter reporter;
+    vd::bench::RatioReporter reporter("_tdm", benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

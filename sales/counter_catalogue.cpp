@@ -1,66 +1,47 @@
 #include "sales/counter_catalogue.h"
 
-#include "data/data_module.h"
 #include "members/member_record.h"
-#include "util/pinyin.h"
 #include "util/values.h"
 
 namespace vd {
 
 namespace {
 
-QString numberText(const Row& row, const QString& column) {
-    return row.isNull(column) ? QString() : plainNumber(row.num(column));
+ProductItem itemOf(const Product& product) {
+    return {product.bm, product.pname, catalogNumberText(product.price), product.dem};
 }
 
-ProductItem productOf(const Row& row) {
-    return {row.text(QStringLiteral("bm")), row.text(QStringLiteral("pname")),
-            numberText(row, QStringLiteral("price")), row.text(QStringLiteral("dem"))};
+std::vector<GiftItem> itemsOf(const std::vector<Gift>& gifts) {
+    std::vector<GiftItem> items;
+    items.reserve(gifts.size());
+    for (const Gift& gift : gifts)
+        items.push_back(
+            {gift.sid, gift.name, catalogNumberText(gift.jifen), catalogNumberText(gift.nowhave)});
+    return items;
 }
-
-const QString kProducts = QStringLiteral("SELECT bm, pname, price, dem FROM myproduce");
 
 } // namespace
 
-std::optional<ProductItem> CounterCatalogue::productByCode(const QString& code) const {
-    const QString key = trimmed(code);
-    if (key.isEmpty())
+std::optional<ProductItem> CounterCatalogue::productByCode(const QString& code) {
+    if (trimmed(code).isEmpty())
         return std::nullopt;
-    const auto row = dm_.selectOne(kProducts + QStringLiteral(" WHERE bm = ? ORDER BY id LIMIT 1"), {key});
-    if (!row)
-        return std::nullopt;
-    return productOf(*row);
+    const auto product = store_.product(code);
+    return product ? std::optional<ProductItem>(itemOf(*product)) : std::nullopt;
 }
 
-std::vector<ProductItem> CounterCatalogue::productsByInitials(const QString& typed) const {
+std::vector<ProductItem> CounterCatalogue::productsByInitials(const QString& typed) {
     std::vector<ProductItem> found;
-    if (trimmed(typed).isEmpty())
-        return found;
-    for (const Row& row : dm_.select(kProducts + QStringLiteral(" ORDER BY id"))) {
-        ProductItem item = productOf(row);
-        if (!item.name.isEmpty() && !keepIfInitialsMatch(item.name, typed).isEmpty())
-            found.push_back(std::move(item));
-    }
+    for (const Product& product : store_.productsMatching(typed))
+        found.push_back(itemOf(product));
     return found;
 }
 
-std::vector<GiftItem> CounterCatalogue::gifts(const QString& where, const QVariantList& params) const {
-    std::vector<GiftItem> found;
-    for (const Row& row :
-         dm_.select(QStringLiteral("SELECT sid, name, jifen, nowhave FROM huliping%1 ORDER BY id").arg(where),
-                    Params(params)))
-        found.push_back({row.text(QStringLiteral("sid")), row.text(QStringLiteral("name")),
-                         numberText(row, QStringLiteral("jifen")),
-                         numberText(row, QStringLiteral("nowhave"))});
-    return found;
+std::vector<GiftItem> CounterCatalogue::allGifts() {
+    return itemsOf(store_.gifts());
 }
 
-std::vector<GiftItem> CounterCatalogue::allGifts() const {
-    return gifts({}, {});
-}
-
-std::vector<GiftItem> CounterCatalogue::giftsWithin(qint64 points) const {
-    return gifts(QStringLiteral(" WHERE jifen <= ?"), {double(points)});
+std::vector<GiftItem> CounterCatalogue::giftsWithin(qint64 points) {
+    return itemsOf(store_.giftsWithin(double(points)));
 }
 
 qint64 CounterCatalogue::memberPoints(const QString& card) const {

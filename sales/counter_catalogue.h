@@ -1,7 +1,8 @@
 #pragma once
 
+#include "sales/catalog_store.h"
+
 #include <QString>
-#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -27,30 +28,30 @@ struct GiftItem {
     QString stock;  // `nowhave`
 };
 
-// What the sale and redemption screen reads from the catalogues and the member
-// table, in stored order. Database failures throw DbError.
+// What the sale and redemption screen reads from the catalogues (through the
+// catalogue store) and the member table, in stored order, as the screen shows
+// it. Database failures throw DbError.
 class CounterCatalogue {
 public:
-    explicit CounterCatalogue(Database& dm) : dm_(dm) {}
+    explicit CounterCatalogue(Database& dm) : dm_(dm), store_(dm) {}
 
     // The product whose code equals the trimmed `code`; nothing for a blank code.
-    std::optional<ProductItem> productByCode(const QString& code) const;
+    std::optional<ProductItem> productByCode(const QString& code);
     // The products whose names the typed letters match as pinyin initials
     // (a "?" matches any character); nothing for a blank text.
-    std::vector<ProductItem> productsByInitials(const QString& typed) const;
+    std::vector<ProductItem> productsByInitials(const QString& typed);
 
     // Every gift, whatever its stock.
-    std::vector<GiftItem> allGifts() const;
+    std::vector<GiftItem> allGifts();
     // The gifts one piece of which costs at most `points`.
-    std::vector<GiftItem> giftsWithin(qint64 points) const;
+    std::vector<GiftItem> giftsWithin(qint64 points);
 
     // The member's points as a whole number; 0 when the card is not found.
     qint64 memberPoints(const QString& card) const;
 
 private:
-    std::vector<GiftItem> gifts(const QString& where, const QVariantList& params) const;
-
     Database& dm_;
+    CatalogStore store_;
 };
 
 } // namespace vd
