@@ -350,8 +350,120 @@ void mainVersion6(Database& dm) {
                            "ON \"dindang\" (\"buytime\",\"paywhat\",\"dopay\",\"willpay\")"));
 }
 
-constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5,
-                               mainVersion6};
+// Version 7: `daytotal`, the sales, recharges and redemption lines summed per
+// day (and sales per payment method), kept by triggers on the three tables and
+// filled from the rows already there.
+struct V7Source {
+    const char* table;
+    const char* time;
+    const char* method; // empty: ''
+    const char* amount; // empty: 0
+};
+
+constexpr V7Source kV7Sources[] = {
+    {"dindang", "buytime", "paywhat", "dopay"},
+    {"inpay", "mytime", "", "pay"},
+    {"getlpminxi", "gettime", "", ""},
+};
+
+QString v7Day(bool sqlite, const QString& time) {
+    return sqlite ? QStringLiteral("substr(%1, 1, 10) || ' 00:00:00'").arg(time)
+                  : QStringLiteral("date_trunc('day', %1)").arg(time);
+}
+
+QString v7Column(const QString& row, const char* name) {
+    return row + QLatin1Char('.') + QString::fromLatin1(name);
+}
+
+QString v7Method(const V7Source& s, const QString& row) {
+    return *s.method ? QStringLiteral("coalesce(%1, '')").arg(v7Column(row, s.method)) : QStringLiteral("''");
+}
+
+QString v7Amount(const V7Source& s, const QString& row) {
+    return *s.amount ? QStringLiteral("coalesce(%1, 0)").arg(v7Column(row, s.amount)) : QStringLiteral("0");
+}
+
+QString v7Add(bool sqlite, const V7Source& s, const QString& row) {
+    return QStringLiteral("INSERT INTO daytotal (sumday, kind, paywhat, num, amount) "
+                          "SELECT %1, '%2', %3, 1, %4%5 "
+                          "ON CONFLICT (sumday, kind, paywhat) DO UPDATE SET "
+                          "num = daytotal.num + 1, amount = daytotal.amount + excluded.amount")
+        .arg(v7Day(sqlite, v7Column(row, s.time)), QString::fromLatin1(s.table), v7Method(s, row),
+             v7Amount(s, row),
+             sqlite ? QStringLiteral(" WHERE %1 IS NOT NULL").arg(v7Column(row, s.time)) : QString());
+}
+
+QString v7Remove(bool sqlite, const V7Source& s, const QString& row) {
+    return QStringLiteral("UPDATE daytotal SET num = num - 1, "
+                          "amount = CASE WHEN num = 1 THEN 0 ELSE amount - %1 END "
+                          "WHERE sumday = %2 AND kind = '%3' AND paywhat = %4")
+        .arg(v7Amount(s, row), v7Day(sqlite, v7Column(row, s.time)), QString::fromLatin1(s.table),
+             v7Method(s, row));
+}
+
+void mainVersion7(Database& dm) {
+    const bool sqlite = dm.dialect().isSqlite();
+    const std::pair<const char*, K> columns[] = {
+        {"sumday", K::DateTime}, {"kind", K::Text},     {"paywhat", K::Text},
+        {"num", K::Integer},     {"amount", K::Double},
+    };
+    QStringList list{QStringLiteral("\"id\" %1").arg(v1Key(sqlite))};
+    for (const auto& [name, kind] : columns)
+        list << QStringLiteral("%1 %2").arg(quoted(name), v1Type(kind, sqlite));
+    dm.exec(QStringLiteral("CREATE TABLE \"daytotal\" (%1)").arg(list.join(QStringLiteral(", "))));
+    dm.exec(v1IndexSql({"daytotal", "sumday,kind,paywhat", true}));
+    for (const V7Source& s : kV7Sources) {
+        const QString table = QString::fromLatin1(s.table);
+        const QString time = QString::fromLatin1(s.time);
+        QStringList watched{time};
+        if (*s.method)
+            watched << QString::fromLatin1(s.method);
+        if (*s.amount)
+            watched << QString::fromLatin1(s.amount);
+        const QString watchedList = watched.join(QStringLiteral(", "));
+        if (sqlite) {
+            dm.exec(QStringLiteral("CREATE TRIGGER tr_%1_daytotal_insert AFTER INSERT ON %1 BEGIN %2; END")
+                        .arg(table, v7Add(true, s, QStringLiteral("new"))));
+            dm.exec(QStringLiteral(
+                        "CREATE TRIGGER tr_%1_daytotal_delete AFTER DELETE ON %1 WHEN old.%2 IS NOT NULL "
+                        "BEGIN %3; END")
+                        .arg(table, time, v7Remove(true, s, QStringLiteral("old"))));
+            dm.exec(QStringLiteral("CREATE TRIGGER tr_%1_daytotal_update AFTER UPDATE OF %2 ON %1 "
+                                   "BEGIN %3 AND old.%4 IS NOT NULL; %5; END")
+                        .arg(table, watchedList, v7Remove(true, s, QStringLiteral("old")), time,
+                             v7Add(true, s, QStringLiteral("new"))));
+        } else {
+            dm.exec(
+                QStringLiteral("CREATE FUNCTION vd_daytotal_%1() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+                               "BEGIN\n"
+                               "  IF TG_OP <> 'INSERT' AND OLD.%2 IS NOT NULL THEN\n"
+                               "    %3;\n"
+                               "  END IF;\n"
+                               "  IF TG_OP <> 'DELETE' AND NEW.%2 IS NOT NULL THEN\n"
+                               "    %4;\n"
+                               "  END IF;\n"
+                               "  RETURN NULL;\n"
+                               "END\n"
+                               "$body$")
+                    .arg(table, time, v7Remove(false, s, QStringLiteral("OLD")),
+                         v7Add(false, s, QStringLiteral("NEW"))));
+            dm.exec(
+                QStringLiteral("CREATE TRIGGER tr_%1_daytotal AFTER INSERT OR DELETE OR UPDATE OF %2 ON %1 "
+                               "FOR EACH ROW EXECUTE FUNCTION vd_daytotal_%1()")
+                    .arg(table, watchedList));
+        }
+        const QString day = v7Day(sqlite, v7Column(table, s.time));
+        const QString method = v7Method(s, table);
+        dm.exec(QStringLiteral("INSERT INTO daytotal (sumday, kind, paywhat, num, amount) "
+                               "SELECT %1, '%2', %3, count(*), sum(%4) FROM %2 WHERE %5 IS NOT NULL "
+                               "GROUP BY %6")
+                    .arg(day, table, method, v7Amount(s, table), v7Column(table, s.time),
+                         *s.method ? day + QStringLiteral(", ") + method : day));
+    }
+}
+
+constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4,
+                               mainVersion5, mainVersion6, mainVersion7};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

@@ -1,5 +1,6 @@
 #include "data/schema.h"
 
+#include "data/day_totals.h"
 #include "data/migrations.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ const std::vector<Index>& mainIndexes() {
         {"mycombox", "lbname"},
         {"undolog", "cardnum,id"},
         {"undolog", "undotime"},
+        {"daytotal", "sumday,kind,paywhat", true},
     };
     return indexes;
 }
@@ -187,6 +189,7 @@ void createCurrent(Database& dm, Db db) {
     createIndexes(dm, db);
     if (db != Db::Main)
         return;
+    dayTotals::createTriggers(dm);
     for (const Field& f : deliveredFields())
         dm.exec(QStringLiteral("INSERT INTO ddfiled (fiel_name, fiel_cname, fiel_type, fiel_len, fiel_dec) "
                                "VALUES (?, ?, ?, ?, ?)"),
@@ -342,6 +345,13 @@ const std::vector<Table>& standardTables() {
           {"paywhat", K::Text},
           {"tuiper", K::Text},
           {"tuijifen", K::Double}}},
+        {"daytotal",
+         Db::Main,
+         {{"sumday", K::DateTime},
+          {"kind", K::Text},
+          {"paywhat", K::Text},
+          {"num", K::Integer},
+          {"amount", K::Double}}},
         {"mempic", Db::Pic, {{"cardnum", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
         {"spic", Db::Pic, {{"sid", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
     };

@@ -30,6 +30,8 @@
 //   5  `undolog`: one row per undone sale order (our addition).
 //   6  the sales period index also carries the payment method, and the card
 //      balances get an index (for the summary report).
+//   7  `daytotal`: sales, recharges and redemption lines summed per day, kept
+//      by triggers on their tables (data/day_totals.h; our addition).
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -38,7 +40,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 6;
+inline constexpr int kMainVersion = 7;
 inline constexpr int kPicVersion = 1;
 // Key of the writers' lock that serialises two programs upgrading the same
 // PostgreSQL database.

@@ -59,6 +59,8 @@ QString SelectionQuery::fromWhere(const QString& extra, bool counting) const {
 }
 
 qint64 SelectionQuery::count() {
+    if (!selection_.countSql.isEmpty())
+        return dm_.scalar(selection_.countSql, selection_.countParams, selection_.db).toLongLong();
     return dm_
         .scalar(QStringLiteral("SELECT count(*) %1").arg(fromWhere({}, true)), selection_.params,
                 selection_.db)

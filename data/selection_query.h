@@ -24,6 +24,11 @@ struct PageSelection {
     // none ("getlpminxi g" for a join that finds at most one member a line);
     // empty to count `from`.
     QString countFrom;
+    // A statement that gives the count another way than count(*) over the
+    // rows (from pre-summed totals, say), with its own values: its first value
+    // is the count, and it must equal count(*) exactly. Empty to count the rows.
+    QString countSql;
+    QVariantList countParams;
     bool newestFirst = false;
     int pageSize = 25;
     Db db = Db::Main;

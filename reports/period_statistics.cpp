@@ -1,6 +1,7 @@
 #include "reports/period_statistics.h"
 
 #include "data/data_module.h"
+#include "data/day_totals.h"
 #include "util/values.h"
 
 namespace vd {
@@ -46,6 +47,32 @@ void filter(PageSelection& selection, const StatisticsPeriod& period, const QStr
     }
 }
 
+// Counts a frozen selection of every card from the day totals: the period's
+// days, less the rows of the period that came after the selection was frozen
+// (read off the end of the record numbers, so few). One statement, so that
+// both halves see the same moment. A list with an amount column also gets the
+// sum of that column, likewise, as a second value named after it.
+void countByDay(Database& dm, PageSelection& selection, dayTotals::Kind kind, const StatisticsPeriod& period,
+                const QString& time, const QString& amount = {}) {
+    const QString table = dayTotals::kindName(kind);
+    const qint64 highest = selection.params.last().toLongLong();
+    // On SQLite the unary + keeps the period index out of the late rows' count:
+    // the record numbers after the highest one are the short range to read.
+    const QString late = QStringLiteral("FROM %1 WHERE id > ? AND %2%3 >= ? AND %2%3 < ?")
+                             .arg(table, dm.dialect().isSqlite() ? QStringLiteral("+") : QString(), time);
+    const QVariantList lateParams{highest, period.begin(), period.end()};
+    QString values = QStringLiteral("coalesce(sum(num), 0) - (SELECT count(*) %1) AS num").arg(late);
+    QVariantList params = lateParams;
+    if (!amount.isEmpty()) {
+        values += QStringLiteral(", coalesce(sum(amount), 0) - (SELECT coalesce(sum(%1), 0) %2) AS %1")
+                      .arg(amount, late);
+        params += lateParams;
+    }
+    selection.countSql = QStringLiteral("SELECT %1 FROM daytotal WHERE kind = ? AND %2")
+                             .arg(values, StatisticsPeriod::condition(QStringLiteral("sumday")));
+    selection.countParams = params + QVariantList{table} + period.params();
+}
+
 // The member of a line: card numbers are unique among members (the member
 // form refuses a second one), so the join adds no lines and the count reads
 // the lines alone. A plain equality keeps the pages in record order off the
@@ -77,7 +104,11 @@ PageSelection recharges(Database& dm, const StatisticsPeriod& period, const QStr
         QStringList{QStringLiteral("p.cardnum"), QStringLiteral("m.name"),   QStringLiteral("m.memdeji"),
                     QStringLiteral("p.pay"),     QStringLiteral("p.mytime"), QStringLiteral("p.dem")};
     filter(s, period, QStringLiteral("p.mytime"), QStringLiteral("p.cardnum"), card);
-    return frozen(dm, std::move(s), QStringLiteral("inpay"));
+    s = frozen(dm, std::move(s), QStringLiteral("inpay"));
+    if (card.isEmpty())
+        countByDay(dm, s, dayTotals::Kind::Recharges, period, QStringLiteral("mytime"),
+                   QStringLiteral("pay"));
+    return s;
 }
 
 PageSelection sales(Database& dm, const StatisticsPeriod& period, const QString& card) {
@@ -87,7 +118,10 @@ PageSelection sales(Database& dm, const StatisticsPeriod& period, const QString&
                             QStringLiteral("xflx"),     QStringLiteral("dopay"),   QStringLiteral("buytime"),
                             QStringLiteral("getjifen"), QStringLiteral("paywhat")};
     filter(s, period, QStringLiteral("buytime"), QStringLiteral("cardnum"), card);
-    return frozen(dm, std::move(s), QStringLiteral("dindang"));
+    s = frozen(dm, std::move(s), QStringLiteral("dindang"));
+    if (card.isEmpty())
+        countByDay(dm, s, dayTotals::Kind::Sales, period, QStringLiteral("buytime"), QStringLiteral("dopay"));
+    return s;
 }
 
 PageSelection redemptions(Database& dm, const StatisticsPeriod& period, const QString& card) {
@@ -101,7 +135,10 @@ PageSelection redemptions(Database& dm, const StatisticsPeriod& period, const QS
                     QStringLiteral("g.willjifen"), QStringLiteral("g.gettime")};
     s.pageSize = 1;
     filter(s, period, QStringLiteral("g.gettime"), QStringLiteral("g.cardnum"), card);
-    return frozen(dm, std::move(s), QStringLiteral("getlpminxi"));
+    s = frozen(dm, std::move(s), QStringLiteral("getlpminxi"));
+    if (card.isEmpty())
+        countByDay(dm, s, dayTotals::Kind::RedemptionLines, period, QStringLiteral("gettime"));
+    return s;
 }
 
 QString rechargeAmountColumn() {
@@ -113,6 +150,12 @@ QString salesAmountColumn() {
 }
 
 double sumOver(Database& dm, const PageSelection& selection, const QString& column) {
+    const QString key = PageSelection::columnKey(column);
+    if (!selection.countSql.isEmpty())
+        if (const std::optional<Row> totals =
+                dm.selectOne(selection.countSql, selection.countParams, selection.db);
+            totals && totals->has(key))
+            return totals->num(key);
     const QString sql = QStringLiteral("SELECT sum(%1) FROM %2 WHERE %3")
                             .arg(column, selection.countFrom.isEmpty() ? selection.from : selection.countFrom,
                                  selection.where);

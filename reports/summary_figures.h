@@ -27,9 +27,9 @@ struct SummaryFigures {
     QString text(int figure) const;
 };
 
-// Reads the figures: the sales and their split by payment method in one query,
-// so that they describe the same moment while the counters go on selling.
-// Amounts are rounded to cents.
+// Reads the figures: the recharges, the sales and their split by payment
+// method from the day totals in one query, so that they describe the same
+// moment while the counters go on selling. Amounts are rounded to cents.
 SummaryFigures readSummaryFigures(Database& dm, const StatisticsPeriod& period);
 
 // The period as row 1 of the summary shows it: "统计时间段(2024-01-01---2024-12-31)",

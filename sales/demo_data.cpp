@@ -1,6 +1,7 @@
 #include "sales/demo_data.h"
 
 #include "data/data_module.h"
+#include "data/day_totals.h"
 #include "data/schema.h"
 #include "sales/demo_names.h"
 #include "sales/recharge_posting.h"
@@ -131,8 +132,10 @@ public:
         {
             Transaction tx(dm_);
             // Bulk rows go in without indexes; each index is built once at the end.
-            if (plan_.bulk)
+            if (plan_.bulk) {
+                dayTotals::dropTriggers(dm_);
                 schema::dropIndexes(dm_, Db::Main);
+            }
             Writers writers(dm_);
             if (!plan_.bulk)
                 postings_ = std::make_unique<Postings>(dm_);
@@ -142,6 +145,8 @@ public:
             addHistory(writers);
             if (plan_.bulk) {
                 schema::createIndexes(dm_, Db::Main);
+                dayTotals::rebuild(dm_); // the day totals of every row at once
+                dayTotals::createTriggers(dm_);
                 for (const Member& m : members_)
                     writers.memberTotals.run({m.yuer, m.jifen, m.paycount, m.status, m.card});
                 for (const Gift& g : gifts_)

@@ -32,6 +32,11 @@ void sqliteShape(Database& dm, Db db, const QString& part, QStringList& out) {
                        .arg(part, name, object.text(QStringLiteral("tbl_name")), normalisedSql(sql));
             continue;
         }
+        if (object.text(QStringLiteral("type")) == QLatin1String("trigger")) {
+            out << QStringLiteral("%1 trigger %2 on %3: %4")
+                       .arg(part, name, object.text(QStringLiteral("tbl_name")), normalisedSql(sql));
+            continue;
+        }
         if (object.text(QStringLiteral("type")) != QLatin1String("table"))
             continue;
         out << QStringLiteral("%1 table %2%3")
@@ -102,6 +107,23 @@ void postgresShape(Database& dm, QStringList& out) {
     for (const Row& index : indexes)
         out << QStringLiteral("index %1: %2")
                    .arg(index.text(QStringLiteral("indexname")), index.text(QStringLiteral("def")));
+
+    // Triggers and the functions they run, with their whole text.
+    const auto triggers = dm.select(QStringLiteral(
+        "SELECT t.tgname, replace(pg_get_triggerdef(t.oid), quote_ident(current_schema()) || '.', '') AS def "
+        "FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = current_schema() AND NOT t.tgisinternal"));
+    for (const Row& trigger : triggers)
+        out << QStringLiteral("trigger %1: %2")
+                   .arg(trigger.text(QStringLiteral("tgname")), trigger.text(QStringLiteral("def")));
+    const auto functions = dm.select(
+        QStringLiteral("SELECT p.proname, p.prosrc FROM pg_proc p "
+                       "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema()"));
+    for (const Row& function : functions)
+        out << QStringLiteral("function %1: %2")
+                   .arg(function.text(QStringLiteral("proname")),
+                        normalisedSql(function.text(QStringLiteral("prosrc"))));
 }
 
 } // namespace

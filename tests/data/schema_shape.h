@@ -11,7 +11,7 @@ namespace vd::test {
 
 // The shape of both databases as the backend's catalogue describes it, one line
 // per table, column (in table order, with its declared type, default, nullability
-// and key) and index (with its definition), sorted. Names of the test's own
+// and key), index (with its definition) and trigger (with its text), sorted. Names of the test's own
 // PostgreSQL schema are left out, so two databases in two schemas compare.
 QStringList schemaShape(Database& dm);
 

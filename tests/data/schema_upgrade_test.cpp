@@ -2,6 +2,7 @@
 #include "data/schema.h"
 #include "db_fixture.h"
 #include "schema_shape.h"
+#include "util/values.h"
 
 namespace vd::test {
 namespace {
@@ -82,6 +83,49 @@ TEST_P(SchemaUpgradeTest, DatabaseWhoseFirstVersionHadTheNewerIndexesUpgrades) {
         EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
         EXPECT_TRUE(sameShape(schemaShape(*dm), fresh));
     }
+}
+
+// The day totals start from the rows a version 6 database already holds:
+// per day and payment method, with a sale of no method under "", and rows
+// without a time in no day.
+TEST_P(SchemaUpgradeTest, DayTotalsAreSummedFromTheRowsAlreadyThere) {
+    reopenEmpty();
+    ASSERT_FALSE(HasFatalFailure());
+    schema::upgradeTo(*dm, Db::Main, 6);
+    const QDate day(2024, 2, 29);
+    const auto sale = [&](const QDateTime& time, double paid, const QVariant& method) {
+        dm->insert(QStringLiteral("dindang"), {{"buytime", time}, {"dopay", paid}, {"paywhat", method}});
+    };
+    sale(QDateTime(day, QTime(0, 0)), 10.1, QStringLiteral("现金支付"));
+    sale(QDateTime(day, QTime(23, 59, 59)), 20.2, QStringLiteral("现金支付"));
+    sale(QDateTime(day.addDays(1), QTime(0, 0)), 5, QStringLiteral("现金支付"));
+    sale(QDateTime(day, QTime(12, 0)), 7, QVariant());
+    sale(QDateTime(), 99, QStringLiteral("现金支付"));
+    dm->insert(QStringLiteral("inpay"), {{"mytime", QDateTime(day, QTime(9, 0))}, {"pay", 100.0}});
+    dm->insert(QStringLiteral("getlpminxi"), {{"gettime", QDateTime(day, QTime(9, 0))}, {"getnum", 2}});
+
+    schema::upgrade(*dm);
+    ASSERT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
+    QStringList totals;
+    for (const Row& row : dm->select(QStringLiteral("SELECT sumday, kind, paywhat, num, amount FROM daytotal "
+                                                    "ORDER BY sumday, kind, paywhat")))
+        totals << QStringLiteral("%1 %2 [%3] %4 %5")
+                      .arg(formatDateTime(row.time(QStringLiteral("sumday"))),
+                           row.text(QStringLiteral("kind")), row.text(QStringLiteral("paywhat")),
+                           row.text(QStringLiteral("num")),
+                           plainNumber(roundHalfAway(row.num(QStringLiteral("amount")), 2)));
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("2024-02-29 00:00:00 dindang [] 1 7"),
+                                   QStringLiteral("2024-02-29 00:00:00 dindang [现金支付] 2 30.3"),
+                                   QStringLiteral("2024-02-29 00:00:00 getlpminxi [] 1 0"),
+                                   QStringLiteral("2024-02-29 00:00:00 inpay [] 1 100"),
+                                   QStringLiteral("2024-03-01 00:00:00 dindang [现金支付] 1 5")}));
+    // And the triggers keep them from here on.
+    dm->exec(QStringLiteral("DELETE FROM dindang WHERE dopay = ?"), {20.2});
+    const double left =
+        dm->scalar(QStringLiteral("SELECT amount FROM daytotal WHERE paywhat = ? AND sumday < ?"),
+                   {QStringLiteral("现金支付"), QDateTime(day.addDays(1), QTime(0, 0))})
+            .toDouble();
+    EXPECT_EQ(roundHalfAway(left, 2), 10.1);
 }
 
 } // namespace
