@@ -1,6 +1,7 @@
 // Speed of the statistics on the large shop: a year's summary (all eight
 // figures) and the first page of a year's sales statistics, each beside the
-// same SQL through the bare sqlite3 API. Run: build/bench/statistics_bench
+// same SQL through the bare sqlite3 API, and beside the sums read from every
+// order of the year (the "FromRows" runs) for comparison. Run: build/bench/statistics_bench
 // (the first run makes the shop, see scale_shop.h).
 #include "bench/ratio_reporter.h"
 #include "bench/raw_sqlite.h"
@@ -52,7 +53,44 @@ void YearSummary_tdm(benchmark::State& state) {
         benchmark::DoNotOptimize(readSummaryFigures(shop.dm, kYear));
 }
 
+void bindMethods(sqlite3_stmt* statement, int first) {
+    bindText(statement, first, "卡内余额支付");
+    bindText(statement, first + 1, "现金支付");
+    bindText(statement, first + 2, "其它非现金支付方式");
+}
+
+// The program's statements: the new members, figures 2 to 6 from the day
+// totals, the card balances.
 void YearSummary_raw(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    for (auto _ : state) {
+        sqlite3_stmt* s =
+            shop.raw.statement("SELECT count(*) FROM member WHERE regdate >= ? AND regdate < ?");
+        bindYear(s, 1);
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        s = shop.raw.statement("SELECT sum(CASE WHEN kind = ? THEN amount ELSE 0 END) AS recharges, "
+                               "sum(CASE WHEN kind = ? THEN amount ELSE 0 END) AS total, "
+                               "sum(CASE WHEN kind = ? AND paywhat = ? THEN amount ELSE 0 END) AS balance, "
+                               "sum(CASE WHEN kind = ? AND paywhat = ? THEN amount ELSE 0 END) AS cash, "
+                               "sum(CASE WHEN kind = ? AND paywhat = ? THEN amount ELSE 0 END) AS other "
+                               "FROM daytotal WHERE kind IN (?, ?) AND sumday >= ? AND sumday < ?");
+        for (int i : {1, 9})
+            bindText(s, i, "inpay");
+        for (int i : {2, 3, 5, 7, 10})
+            bindText(s, i, "dindang");
+        bindText(s, 4, "卡内余额支付");
+        bindText(s, 6, "现金支付");
+        bindText(s, 8, "其它非现金支付方式");
+        bindYear(s, 11);
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        s = shop.raw.statement("SELECT sum(yuer) FROM member");
+        benchmark::DoNotOptimize(shop.raw.readAll(s));
+    }
+}
+
+// For comparison: the same figures summed from every order and recharge of
+// the year, as they were read before the day totals.
+void YearSummaryFromRows_raw(benchmark::State& state) {
     Shop& shop = Shop::get();
     for (auto _ : state) {
         sqlite3_stmt* s =
@@ -67,9 +105,7 @@ void YearSummary_raw(benchmark::State& state) {
                                "sum(CASE WHEN paywhat = ? THEN dopay ELSE 0 END) AS cash, "
                                "sum(CASE WHEN paywhat = ? THEN dopay ELSE 0 END) AS other "
                                "FROM dindang WHERE buytime >= ? AND buytime < ?");
-        bindText(s, 1, "卡内余额支付");
-        bindText(s, 2, "现金支付");
-        bindText(s, 3, "其它非现金支付方式");
+        bindMethods(s, 1);
         bindYear(s, 4);
         benchmark::DoNotOptimize(shop.raw.readAll(s));
         s = shop.raw.statement("SELECT sum(yuer) FROM member");
@@ -88,20 +124,30 @@ void YearSalesPage_tdm(benchmark::State& state) {
     }
 }
 
-void YearSalesPage_raw(benchmark::State& state) {
+// Freezes the year's sales at the highest record number and reads the first
+// page; `count` is the statement that counts them.
+void salesPage(benchmark::State& state, const char* count, bool fromDays) {
     Shop& shop = Shop::get();
     for (auto _ : state) {
         sqlite3_stmt* s = shop.raw.statement("SELECT max(id) FROM \"dindang\"");
         sqlite3_step(s);
         const sqlite3_int64 highest = sqlite3_column_int64(s, 0);
         sqlite3_reset(s);
-        s = shop.raw.statement(
-            "SELECT count(*) FROM dindang WHERE ((buytime >= ? AND buytime < ?) AND id <= ?)");
-        bindYear(s, 1);
-        sqlite3_bind_int64(s, 3, highest);
+        s = shop.raw.statement(count);
+        if (fromDays) {
+            for (int i : {1, 4}) {
+                sqlite3_bind_int64(s, i, highest);
+                bindYear(s, i + 1);
+            }
+            bindText(s, 7, "dindang");
+            bindYear(s, 8);
+        } else {
+            bindYear(s, 1);
+            sqlite3_bind_int64(s, 3, highest);
+        }
         benchmark::DoNotOptimize(shop.raw.readAll(s));
         s = shop.raw.statement("SELECT id AS vd_key, \"lsh\", \"cardnum\", \"memname\", \"xflx\", \"dopay\", "
-                               "\"buytime\", \"getjifen\", \"paywhat\" FROM dindang "
+                               "\"buytime\", \"getjifen\", \"paywhat\" FROM dindang d "
                                "WHERE ((buytime >= ? AND buytime < ?) AND id <= ?) ORDER BY id ASC LIMIT ?");
         bindYear(s, 1);
         sqlite3_bind_int64(s, 3, highest);
@@ -110,10 +156,30 @@ void YearSalesPage_raw(benchmark::State& state) {
     }
 }
 
+// The program's statements: the count (and the year's total) from the day
+// totals, less the orders after the highest record number.
+void YearSalesPage_raw(benchmark::State& state) {
+    salesPage(
+        state,
+        "SELECT coalesce(sum(num), 0) - (SELECT count(*) FROM dindang WHERE id > ? AND +buytime >= ? "
+        "AND +buytime < ?) AS num, coalesce(sum(amount), 0) - (SELECT coalesce(sum(dopay), 0) FROM dindang "
+        "WHERE id > ? AND +buytime >= ? AND +buytime < ?) AS dopay FROM daytotal WHERE kind = ? AND "
+        "sumday >= ? AND sumday < ?",
+        true);
+}
+
+// For comparison: the count read from the year's orders, as before the day totals.
+void YearSalesPageFromRows_raw(benchmark::State& state) {
+    salesPage(state, "SELECT count(*) FROM dindang WHERE ((buytime >= ? AND buytime < ?) AND id <= ?)",
+              false);
+}
+
 BENCHMARK(YearSummary_tdm)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSummary_raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(YearSummaryFromRows_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSalesPage_tdm)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSalesPage_raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(YearSalesPageFromRows_raw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vd::bench

@@ -113,7 +113,9 @@ PageSelection recharges(Database& dm, const StatisticsPeriod& period, const QStr
 
 PageSelection sales(Database& dm, const StatisticsPeriod& period, const QString& card) {
     PageSelection s;
-    s.from = QStringLiteral("dindang");
+    // Named with an alias: the columns are fixed here, so the list need not
+    // read the table's columns to check them, as it does for a plain table.
+    s.from = QStringLiteral("dindang d");
     s.columns = QStringList{QStringLiteral("lsh"),      QStringLiteral("cardnum"), QStringLiteral("memname"),
                             QStringLiteral("xflx"),     QStringLiteral("dopay"),   QStringLiteral("buytime"),
                             QStringLiteral("getjifen"), QStringLiteral("paywhat")};

@@ -1,3 +1,4 @@
+#include "data/day_totals.h"
 #include "data/serial_numbers.h"
 #include "db_fixture.h"
 #include "sales/demo_data.h"
@@ -95,6 +96,12 @@ void checkHistoryAgrees(Database& dmRef, bool bulk) {
         EXPECT_EQ(gift.num("outhave"), redeemed);
         EXPECT_EQ(gift.num("outhave") + gift.num("nowhave"), gift.num("tnum"));
     }
+
+    // The day totals agree with the rows, posted or written in bulk.
+    for (const dayTotals::Difference& d : dayTotals::check(*dm))
+        ADD_FAILURE() << d.text().toStdString();
+    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT sum(num) FROM daytotal WHERE kind = ?"), {"dindang"}).toInt(),
+              500);
 
     // The history ends yesterday: today's first sale is number 1.
     Transaction tx(*dm);
