@@ -43,7 +43,11 @@ QString pointsText(double sum);
 // The four lists of the period statistics. Each selection is frozen when it is
 // made: it takes only the records that existed then (record number at most the
 // highest one at that moment), so its count, every page and the whole list
-// describe the same rows while the counters go on selling.
+// describe the same rows while the counters go on selling. Without a card, the
+// count of the sales, recharges and redemption lines (and the sum of the
+// sales' and recharges' amounts) come from the day totals (data/day_totals.h),
+// a row a day, instead of every row of the period; the pages still come from
+// the rows.
 namespace statistics {
 
 // The card filter: the trimmed text of the card box; empty for every member.
@@ -65,7 +69,8 @@ PageSelection redemptions(Database& dm, const StatisticsPeriod& period, const QS
 QString rechargeAmountColumn();
 QString salesAmountColumn();
 
-// The sum of `column` over a whole selection, and over the rows of a page.
+// The sum of `column` over a whole selection (from the day totals where the
+// selection counts from them), and over the rows of a page.
 double sumOver(Database& dm, const PageSelection& selection, const QString& column);
 double sumOver(const std::vector<Row>& rows, const QString& column);
 
