@@ -128,8 +128,8 @@ protected:
 VD_ON_BOTH_BACKENDS(DayTotalsTest);
 
 // Sales of each payment method (amounts that do not add up exactly in binary),
-// recharges, redemptions, undos both ways, deleting a member and clearing the
-// history part way into a day: after each, every figure and count over every
+// recharges, redemptions, undos both ways, deleting a member, clearing the
+// history part way into a day and rows changed in place: after each, every figure and count over every
 // period equals what the rows give.
 TEST_P(DayTotalsTest, EveryFigureStaysEqualToTheRowsThroughEveryKindOfWrite) {
     at(kFirst, 0, 0);
@@ -162,6 +162,17 @@ TEST_P(DayTotalsTest, EveryFigureStaysEqualToTheRowsThroughEveryKindOfWrite) {
 
     HistoryClearing(*dm).clear(QDateTime(kFirst, QTime(12, 0)));
     expectEveryPeriodMatchesRows();
+    // A row changed in place moves to its new day and method, and one that
+    // loses its time leaves every day.
+    dm->exec(QStringLiteral("UPDATE dindang SET buytime = ?, paywhat = ?, dopay = dopay + 1 WHERE dopay = ?"),
+             {QDateTime(kFirst.addDays(9), QTime(8, 0)), paymentLabel(PaymentMethod::Cash), 5.0});
+    dm->exec(QStringLiteral("UPDATE inpay SET mytime = NULL WHERE pay = ?"), {0.3});
+    expectEveryPeriodMatchesRows();
+    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT amount FROM daytotal WHERE sumday = ?"),
+                         {kFirst.addDays(9).startOfDay()})
+                  .toDouble(),
+              6.0);
+
     // Of the first day only A's sale in its last second is left.
     EXPECT_EQ(dm->scalar(QStringLiteral("SELECT sum(num) FROM daytotal WHERE kind = ? AND sumday < ?"),
                          {QStringLiteral("dindang"), kFirst.addDays(1).startOfDay()})
