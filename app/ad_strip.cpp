@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QStringDecoder>
+#include <QTextDocument>
 
 namespace vd {
 namespace {
@@ -41,6 +42,7 @@ AdStrip::AdStrip(QWidget* parent)
     setFixedSize(262, 45);
     browser_->setObjectName(QStringLiteral("ad"));
     browser_->setFrameShape(QFrame::NoFrame);
+    browser_->document()->setDocumentMargin(2);
     browser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     browser_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     browser_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);

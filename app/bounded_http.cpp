@@ -67,10 +67,6 @@ void BoundedHttp::download(const QUrl& url, const RequestLimits& limits,
     send(manager_->get(request), limits, std::move(sink), std::move(done));
 }
 
-int BoundedHttp::pending() const {
-    return static_cast<int>(manager_->findChildren<QNetworkReply*>().size());
-}
-
 void BoundedHttp::abortAll() {
     ++generation_;
     for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>()) {

@@ -47,7 +47,6 @@ public:
                   Done done);
 
     void abortAll();
-    int pending() const;
 
 private:
     void send(QNetworkReply* reply, const RequestLimits& limits, std::function<bool(const QByteArray&)> sink,
