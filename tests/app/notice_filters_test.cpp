@@ -25,6 +25,8 @@ TEST(SlotAddress, OnlyAWholeWebAddressIsTaken) {
         {"file:///etc/passwd", ""},
         {"javascript:alert(1)", ""},
         {"ftp://ads.example.com/x", ""},
+        {"xhttps://ads.example.com/", ""},
+        {"ad:https://ads.example.com/", ""},
         {"http://", ""},
         {"http:///path", ""},
         {"https://user:secret@ads.example.com/", ""},

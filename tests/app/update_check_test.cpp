@@ -184,7 +184,9 @@ TEST_F(UpdateCheckTest, RefusesAndLeavesTheInstallationAsItWas) {
         {"same signed version", [](UpdateCheckTest& t) { t.publish("1.0.0", kRelease); }, false, kUpToDate},
         {"digest failure on the second file",
          [](UpdateCheckTest& t) {
-             t.publish("1.1", {{"vipdesk", "new program"}, {"libremindpad.so", "tampered", "new library"}});
+             // Same size as listed: only the digest tells.
+             t.publish("1.1",
+                       {{"vipdesk", "new program"}, {"libremindpad.so", "new librarX", "new library"}});
          },
          true, kVerificationFailed},
         {"file longer than listed",
@@ -325,7 +327,10 @@ TEST_F(UpdateCheckTest, SetupAndPageAreHandedOverOnlyWhenVerified) {
         SCOPED_TRACE(std::string(c.method) + (c.verified ? " verified" : " tampered"));
         setups_.clear();
         pages_.clear();
-        const QByteArray listed = c.verified ? c.served : QByteArray("the signed content");
+        // A tampered file keeps the listed size: only its digest differs.
+        QByteArray listed = c.served;
+        if (!c.verified)
+            listed[0] = listed[0] == 'x' ? 'y' : 'x';
         publish("2.0", {{"vipdesk-setup.run", c.served, listed}}, "#method=" + QByteArray(c.method) + "\r\n");
         prompter_.yes();
         const Outcome outcome = runOnce(Messages::All);
