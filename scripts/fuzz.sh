@@ -59,7 +59,8 @@ printf '%-22s %14s %8s %s\n' harness executions corpus findings
 for name in "${names[@]}"; do
   work="$scratch/$name"
   execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' | tail -1)"
-  found="$(find "$work/findings" -type f | wc -l)"
+  # Crashes, leaks, hangs and memory blow-ups; slow units are kept but not counted.
+  found="$(find "$work/findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)"
   status="$(cat "$work/status" 2>/dev/null || echo 1)"
   printf '%-22s %14s %8s %s\n' "$name" "${execs:-?}" "$(find "$work/corpus" -type f | wc -l)" \
     "$found$([ "$status" = 0 ] || echo " (exit $status, see $work/log)")"

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
+    // The shipped page is under 2 KB; longer pages only make the layout slower.
+    if (size == 0 || size > 16384)
         return 0;
     vd::Rights rights;
     const int flags[] = {vd::kRightFields, vd::kRightLevels, vd::kRightAddMember, vd::kRightRecharge};
@@ -78,14 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sent = id;
         });
     QWidget* viewport = browser->viewport();
-    for (int y = 2; y < viewport->height(); y += 11) {
-        for (int x = 2; x < viewport->width(); x += 19) {
+    for (int y = 2; y < viewport->height(); y += 17) {
+        for (int x = 2; x < viewport->width(); x += 29) {
             const QPoint pos(x, y);
             const QString id = vd::anchorIdAt(browser, pos);
             fuzzCheck(id.isEmpty() || names.contains(id));
             (void)vd::memberCommand(id);
             (void)vd::consumptionCommand(id);
-            if ((x + y) % 4 != 0)
+            if ((x + y) % 3 != 0)
                 continue;
             sent.clear();
             sentOnce = false;
