@@ -137,7 +137,7 @@ void BirthdayScreen::buildLayout() {
         auto* link = new LinkLabel(QString::fromUtf8(text), this);
         top->addWidget(link);
         connect(link, &LinkLabel::clicked, this,
-                [this, period] { runAction(prompter_, [&] { showPeriod(period); }); });
+                [this, chosen = period] { runAction(prompter_, [&] { showPeriod(chosen); }); });
     }
     top->addStretch();
     auto* addButton =

@@ -6,6 +6,7 @@
 #include "reports/sheet_limits.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -26,6 +27,21 @@ struct WorkbookFree {
     void operator()(lxw_workbook* book) const { lxw_workbook_free(book); }
 };
 using OpenWorkbook = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// A cell's text as the writer takes it. The writer stores the control
+// characters XML cannot hold as _xHHHH_, which Excel decodes on reading; it
+// stops at a zero character and leaves text that merely looks like such an
+// escape alone. So a zero character is written as its escape, and the "_" that
+// starts a look-alike as _x005F_, so that every cell reads back as it was.
+QByteArray cellText(const QString& text) {
+    if (!text.contains(QLatin1String("_x")) && !text.contains(QChar(u'\0')))
+        return text.toUtf8();
+    static const QRegularExpression lookAlike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString escaped = text;
+    escaped.replace(lookAlike, QStringLiteral("_x005F_"));
+    escaped.replace(QChar(u'\0'), QStringLiteral("_x0000_"));
+    return escaped.toUtf8();
+}
 
 // Writes the rows into the workbook's one sheet, or, once they do not fit,
 // only counts the rest for the refusal. LXW_NO_ERROR or the writer's first
@@ -48,7 +64,7 @@ lxw_error fillSheet(lxw_workbook* book, RowStream& rows, SheetFit& fit) {
             if (text.isEmpty())
                 continue;
             const lxw_error error = worksheet_write_string(
-                sheet, row, lxw_col_t(c), text.toUtf8().constData(), text.contains(u'\n') ? wrap : nullptr);
+                sheet, row, lxw_col_t(c), cellText(text).constData(), text.contains(u'\n') ? wrap : nullptr);
             if (error != LXW_NO_ERROR)
                 return error;
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite, on SQLite and
 # on a throwaway PostgreSQL server (unless VIPDESK_TEST_PG already names one).
+# Extra arguments go to ctest (e.g. -LE gui).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -11,4 +12,4 @@ if [ -z "${VIPDESK_TEST_PG:-}" ]; then
   eval "$("$root/scripts/pg-test-server.sh" start "$pgdir")"
 fi
 cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

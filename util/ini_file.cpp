@@ -22,16 +22,32 @@ QString oneLine(const QString& text) {
     return trimmed(line);
 }
 
-QString decodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-    QStringDecoder decoder(encoding);
+// The text after a byte order mark. Qt's decoders would take a U+FEFF that
+// follows the mark for a second mark and drop it.
+QString decodeAfterMark(const QByteArray& bytes, QStringConverter::Encoding encoding) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes);
+}
+
+// UTF-16 text as read; a surrogate without its partner, which the file could
+// only be written back with as U+FFFD, is read as U+FFFD in the first place, so
+// that what the program reads is what it writes.
+QString decodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
+    QString text = decodeAfterMark(bytes, encoding);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 // UTF-8 unless the bytes say otherwise: a UTF-16 byte order mark, or bytes that are
 // not valid UTF-8, which is what files saved in code page 936 look like.
 QString decode(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+        return decodeAfterMark(bytes.mid(3), QStringConverter::Utf8);
     if (bytes.startsWith("\xFF\xFE"))
         return decodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
     if (bytes.startsWith("\xFE\xFF"))
@@ -78,7 +94,9 @@ IniFile IniFile::parse(const QByteArray& bytes) {
     if (!rows.isEmpty() && rows.constLast().isEmpty())
         rows.removeLast(); // the final line break ends the last line
     for (QString& row : rows) {
-        if (row.endsWith(u'\r'))
+        // A line's text never ends in a carriage return: one that did would come
+        // back as a CR LF line end.
+        while (row.endsWith(u'\r'))
             row.chop(1);
         Line line;
         line.text = row;
@@ -223,6 +241,10 @@ QByteArray IniFile::toBytes() const {
     QString text;
     for (const Line& line : lines_)
         text += line.text + eol;
+    // Text that itself starts with U+FEFF would lose it to the byte order mark
+    // check on the next read; a byte order mark in front keeps it.
+    if (text.startsWith(QChar(0xFEFF)))
+        return "\xEF\xBB\xBF" + text.toUtf8();
     return text.toUtf8();
 }
 

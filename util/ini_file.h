@@ -50,7 +50,8 @@ public:
     bool removeKey(const QString& section, const QString& key);
     bool removeSection(const QString& section);
 
-    // The file's text in UTF-8, without a byte order mark.
+    // The file's text in UTF-8, without a byte order mark (unless the text itself
+    // starts with U+FEFF, which the mark then keeps from being taken for one).
     QByteArray toBytes() const;
 
     // Replaces the file in one atomic write.

@@ -93,6 +93,48 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"UTF-16 with byte order mark", utf16le(kChineseFile)}),
     vd::test::PrintedName());
 
+// A UTF-16 file with a broken surrogate reads as it will be written back in
+// UTF-8: U+FFFD for the broken half, a whole pair kept.
+TEST(IniFile, BrokenUtf16SurrogateReadsAsWrittenBack) {
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+    const QString file = QStringLiteral("[s]\r\nlow=a") + low + QStringLiteral("b\r\nhigh=c") + high +
+                         QStringLiteral("\r\npair=") + high + low + QStringLiteral("\r\nend=") + high;
+    const IniFile ini = IniFile::parse(utf16le(file));
+    const IniFile reread = IniFile::parse(ini.toBytes());
+    const QString replaced(QChar::ReplacementCharacter);
+    const std::pair<const char*, QString> expected[] = {{"low", "a" + replaced + "b"},
+                                                        {"high", "c" + replaced},
+                                                        {"pair", QStringLiteral("😀")},
+                                                        {"end", replaced}};
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(ini.value("s", key), value) << key;
+        EXPECT_EQ(reread.value("s", key), value) << key;
+    }
+}
+
+// Files whose rewrite once read back differently: what the program writes must
+// read as what it read, and write the same bytes again.
+TEST(IniFile, RewrittenOddFilesReadBackTheSame) {
+    const std::pair<const char*, QByteArray> files[] = {
+        // U+FEFF right after the byte order mark is text, not a second mark.
+        {"zero width space first", utf16le(QStringLiteral("\uFEFF[s]\r\nk=v\r\n"))},
+        {"zero width space after UTF-8 mark", "\xEF\xBB\xBF\xEF\xBB\xBF[s]\nk=v\n"},
+        // Stray carriage returns at line ends, in a file with LF or CR LF line ends.
+        {"stray CR, LF file", "[s]\nk=v\r\r\nlast=1\r\r"},
+        {"stray CR, CR LF file", "[s]\r\nk=v\r\r\r\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        const IniFile ini = IniFile::parse(bytes);
+        const QByteArray written = ini.toBytes();
+        const IniFile reread = IniFile::parse(written);
+        EXPECT_EQ(reread.toBytes(), written) << name;
+        EXPECT_EQ(reread.sections(), ini.sections()) << name;
+        EXPECT_EQ(reread.value("s", "k"), ini.value("s", "k")) << name;
+    }
+    // An ordinary file is written without a byte order mark.
+    EXPECT_EQ(IniFile::parse(utf8("[s]\nk=v\n")).toBytes(), utf8("[s]\nk=v\n"));
+}
+
 TEST(IniFile, RewriteKeepsCommentsUnknownKeysOrderAndLineEnds) {
     IniFile ini = IniFile::parse(utf8("; 系统参数\r\n"
                                       "[Mycount]\r\n"

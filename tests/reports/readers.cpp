@@ -46,14 +46,18 @@ if magic == b'\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1':
     out['allText'] = all(sheet.cell_type(r, c) in (xlrd.XL_CELL_TEXT, xlrd.XL_CELL_EMPTY)
                          for r in range(sheet.nrows) for c in range(sheet.row_len(r)))
 elif magic[:2] == b'PK':
-    import openpyxl
+    import openpyxl, re
     book = openpyxl.load_workbook(path, read_only=True)
     sheet = book.worksheets[0]
     out['sheets'] = len(book.worksheets)
     out['cells'] = []
     out['allText'] = True
     for row in sheet.iter_rows():
-        out['cells'].append(['' if cell.value is None else cell.value for cell in row])
+        # Text that XML cannot hold is stored as _xHHHH_, which Excel decodes
+        # and openpyxl leaves as it is.
+        out['cells'].append(['' if cell.value is None else
+                             re.sub(r'_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), cell.value)
+                             if isinstance(cell.value, str) else cell.value for cell in row])
         out['allText'] &= all(cell.value is None or cell.data_type == 's' for cell in row)
     import re, zipfile
     with zipfile.ZipFile(path) as z:

@@ -170,6 +170,17 @@ TEST_P(WorkbookContent, KeepsLineBreaksAndAnyCharacters) {
                       {"4", "ASCII only", "混合 mixed ü"}}});
 }
 
+// Texts a writer must not cut or let a reader decode into something else: a
+// zero character, control characters, and text that looks like the .xlsx
+// escape of a character.
+TEST_P(WorkbookContent, KeepsZeroAndControlCharactersAndEscapeLookAlikes) {
+    expectRoundTrip({{"备注"},
+                     {{QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after")},
+                      {QStringLiteral("\x01\x07\x1b\r end")},
+                      {"_x0041_"},
+                      {"_x005F_x0041_ and _X00 and __x1234_"}}});
+}
+
 TEST_P(WorkbookContent, LongAndManyStrings) {
     // Strings longer than a record, and more strings than one record holds, so the
     // string table continues; splits fall on both kinds of characters, and on a
