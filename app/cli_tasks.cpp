@@ -1,5 +1,6 @@
 #include "app/cli_tasks.h"
 
+#include "admin/data_check.h"
 #include "app/database_opening.h"
 #include "data/data_module.h"
 #include "sales/demo_data.h"
@@ -14,12 +15,35 @@ namespace vd {
 
 bool isCliTask(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--scale") == 0)
+        if (std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--scale") == 0 ||
+            std::strcmp(argv[i], "--verify") == 0)
             return true;
     return false;
 }
 
+namespace {
+
+// --verify: the data check, each violation on a line of standard output.
+int verifyShop(Database& dm) {
+    const DataCheckReport report = DataCheck(dm).run();
+    std::printf("%s\n", qPrintable(report.text()));
+    return report.clean() ? 0 : kVerifyFoundProblems;
+}
+
+} // namespace
+
 int runCliTask(const QStringList& arguments, Prompter& prompter) {
+    if (arguments.contains(QStringLiteral("--verify"))) {
+        const std::unique_ptr<Database> dm = openShopDatabase(prompter);
+        if (!dm)
+            return 1;
+        try {
+            return verifyShop(*dm);
+        } catch (const DbError& error) {
+            prompter.error(error.text());
+            return 1;
+        }
+    }
     const bool scale = arguments.contains(QStringLiteral("--scale"));
     const std::unique_ptr<Database> dm = openShopDatabase(prompter);
     if (!dm)

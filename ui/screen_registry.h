@@ -45,6 +45,7 @@ enum class ScreenId {
     Backup,
     TodayReminders,
     UpdateCheck,
+    DataCheck,
     Count // keep last: the number of screens
 };
 
