@@ -7,6 +7,7 @@
 #include "util/clock.h"
 #include "util/prompter.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,18 @@ int verifyShop(Database& dm) {
 
 int runCliTask(const QStringList& arguments, Prompter& prompter) {
     if (arguments.contains(QStringLiteral("--verify"))) {
+        // A check of a folder without a shop (a mistyped --home) would create
+        // an empty one and call it sound.
+        try {
+            const DbConfig config = DbConfig::fromProgramFolder();
+            if (config.backend == Backend::Sqlite && !QFileInfo::exists(config.mainFile)) {
+                prompter.error(QStringLiteral("没有找到数据库文件：%1").arg(config.mainFile));
+                return 1;
+            }
+        } catch (const DbError& error) {
+            prompter.error(error.text());
+            return 1;
+        }
         const std::unique_ptr<Database> dm = openShopDatabase(prompter);
         if (!dm)
             return 1;

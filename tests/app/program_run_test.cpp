@@ -200,6 +200,13 @@ TEST_F(ProgramRun, VerifyPassesTheDemoShopAndNamesABrokenRow) {
     EXPECT_TRUE(o.out.contains(QStringLiteral("充值前后余额不符 卡号 %1 流水号 %2：").arg(card, serial)))
         << o.out.toStdString();
     EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+
+    // A folder without a shop is not taken for an empty, sound one.
+    const QString nothing = path(QStringLiteral("nothing"));
+    o = run(program, {QStringLiteral("--home"), nothing, QStringLiteral("--verify")});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("没有找到数据库文件"))) << o.err.toStdString();
+    EXPECT_FALSE(QFile::exists(nothing + QStringLiteral("/syslib/syslib.db")));
 }
 
 } // namespace
