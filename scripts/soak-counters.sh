@@ -23,6 +23,8 @@ driver="$build/tests/soak/soak_driver"
 [ -x "$driver" ] || cmake --build "$build" --target soak_driver >/dev/null
 
 work="$(mktemp -d /tmp/vipdesk-soak-counters.XXXXXX)"
+cp "$driver" "$work/" # a rebuild during a long run does not pull it away
+driver="$work/soak_driver"
 pgdir=""
 cleanup() {
   [ -n "$pgdir" ] && bash scripts/pg-test-server.sh stop "$pgdir"

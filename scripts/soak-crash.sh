@@ -7,8 +7,8 @@
 #
 #   scripts/soak-crash.sh KILLS
 #
-# Prints "KILLS kills, 0 inconsistencies", or what broke (the broken shop is
-# kept for a look and the exit code is 1). BUILD_DIR picks the build (build/).
+# Prints "KILLS kills, 0 inconsistencies", or what the first inconsistency
+# was (the run stops there, keeps the shop for a look and exits with 1). BUILD_DIR picks the build (build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kills="${1:-}"
@@ -19,6 +19,10 @@ vipdesk="$build/bin/vipdesk"
 [ -x "$driver" ] && [ -x "$vipdesk" ] || cmake --build "$build" --target soak_driver vipdesk >/dev/null
 
 work="$(mktemp -d /tmp/vipdesk-soak-crash.XXXXXX)"
+# Copies of the programs: a rebuild during a long run does not pull them away.
+cp "$driver" "$vipdesk" "$work/"
+driver="$work/soak_driver"
+vipdesk="$work/vipdesk"
 home="$work/shop"
 mkdir -p "$home/syslib"
 "$driver" setup --sqlite "$home/syslib"
@@ -40,14 +44,16 @@ for ((i = 1; i <= kills; i++)); do
   elif ! VIPDESK_HOME= "$vipdesk" --verify --home "$home" >"$work/verify.$i" 2>&1; then
     problem="$(head -20 "$work/verify.$i")"
   fi
+  cat "$acks" >>"$work/acknowledged" && rm -f "$acks"
+  rm -f "$work/check.$i" "$work/verify.$i"
   if [ -n "$problem" ]; then
-    broken=$((broken + 1))
+    # A broken shop stays broken: stop here and keep it as it is.
+    broken=1
     echo "kill $i broke the shop:" >&2
     echo "$problem" >&2
-    cp -r "$home" "$work/broken.$i"
+    kills=$i
+    break
   fi
-  rm -f "$work/check.$i" "$work/verify.$i"
-  cat "$acks" >>"$work/acknowledged" && rm -f "$acks"
 done
 
 # Everything every counter acknowledged, checked once more at the end.
