@@ -4,6 +4,8 @@
 #include "members/member_store.h"
 #include "util/values.h"
 
+#include <cmath>
+
 namespace vd {
 
 namespace {
@@ -60,11 +62,12 @@ void DataCheck::checkPointsHistory(DataCheckReport& report) {
     // order they were written.
     const auto rows = dm_.select(
         QStringLiteral(
-            "SELECT cardnum, lsh, oldnum, chgnum, endnum, prevend, type FROM ("
-            "SELECT cardnum, lsh, coalesce(oldnum, 0) AS oldnum, coalesce(chgnum, 0) AS chgnum, "
-            "coalesce(endnum, 0) AS endnum, type, "
+            "SELECT cardnum, lsh, oldnum, chgnum, endnum, prevend FROM ("
+            "SELECT id, cardnum, lsh, coalesce(oldnum, 0) AS oldnum, coalesce(chgnum, 0) AS chgnum, "
+            "coalesce(endnum, 0) AS endnum, "
             "lag(coalesce(endnum, 0)) OVER (PARTITION BY cardnum ORDER BY id) AS prevend FROM mingxi) chain "
-            "WHERE abs(endnum - oldnum - chgnum) > ? OR (prevend IS NOT NULL AND abs(oldnum - prevend) > ?)"),
+            "WHERE abs(endnum - oldnum - chgnum) > ? OR (prevend IS NOT NULL AND abs(oldnum - prevend) > ?) "
+            "ORDER BY cardnum, id"),
         {kTolerance, kTolerance});
     for (const Row& row : rows) {
         const QString card = trimmed(row.text("cardnum"));
@@ -83,7 +86,7 @@ void DataCheck::checkPointsHistory(DataCheckReport& report) {
     // The member's points against where its last row ends.
     const auto members = dm_.select(
         QStringLiteral("SELECT m.cardnum, m.jifen, x.lsh, x.endnum FROM member m JOIN mingxi x ON x.id = "
-                       "(SELECT max(id) FROM mingxi WHERE cardnum = m.cardnum)"));
+                       "(SELECT max(id) FROM mingxi WHERE cardnum = m.cardnum) ORDER BY m.id"));
     report.members = int(members.size());
     for (const Row& row : members) {
         const double points = row.num("jifen"), last = row.num("endnum");
