@@ -1,5 +1,6 @@
 #include "admin/admin_screens.h"
 
+#include "admin/data_check_dialog.h"
 #include "admin/field_extension_screen.h"
 #include "admin/maintenance_dialogs.h"
 #include "admin/settings_screens.h"
@@ -41,6 +42,10 @@ void registerAdminScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::Backup, {.right = kRightRestore, .kind = ScreenKind::Dialog},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
                      return new BackupDialog(*c.dm, *c.prompter, *c.clock, parent);
+                 });
+    registry.add(ScreenId::DataCheck, {.right = kRightClearData, .kind = ScreenKind::Dialog},
+                 [](QWidget* parent, const ScreenContext& c) -> QWidget* {
+                     return new DataCheckDialog(*c.dm, *c.prompter, parent);
                  });
 }
 

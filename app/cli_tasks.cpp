@@ -1,11 +1,13 @@
 #include "app/cli_tasks.h"
 
+#include "admin/data_check.h"
 #include "app/database_opening.h"
 #include "data/data_module.h"
 #include "sales/demo_data.h"
 #include "util/clock.h"
 #include "util/prompter.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,12 +16,47 @@ namespace vd {
 
 bool isCliTask(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--scale") == 0)
+        if (std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--scale") == 0 ||
+            std::strcmp(argv[i], "--verify") == 0)
             return true;
     return false;
 }
 
+namespace {
+
+// --verify: the data check, each violation on a line of standard output.
+int verifyShop(Database& dm) {
+    const DataCheckReport report = DataCheck(dm).run();
+    std::printf("%s\n", qPrintable(report.text()));
+    return report.clean() ? 0 : kVerifyFoundProblems;
+}
+
+} // namespace
+
 int runCliTask(const QStringList& arguments, Prompter& prompter) {
+    if (arguments.contains(QStringLiteral("--verify"))) {
+        // A check of a folder without a shop (a mistyped --home) would create
+        // an empty one and call it sound.
+        try {
+            const DbConfig config = DbConfig::fromProgramFolder();
+            if (config.backend == Backend::Sqlite && !QFileInfo::exists(config.mainFile)) {
+                prompter.error(QStringLiteral("没有找到数据库文件：%1").arg(config.mainFile));
+                return 1;
+            }
+        } catch (const DbError& error) {
+            prompter.error(error.text());
+            return 1;
+        }
+        const std::unique_ptr<Database> dm = openShopDatabase(prompter);
+        if (!dm)
+            return 1;
+        try {
+            return verifyShop(*dm);
+        } catch (const DbError& error) {
+            prompter.error(error.text());
+            return 1;
+        }
+    }
     const bool scale = arguments.contains(QStringLiteral("--scale"));
     const std::unique_ptr<Database> dm = openShopDatabase(prompter);
     if (!dm)

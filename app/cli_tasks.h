@@ -9,12 +9,17 @@ class Prompter;
 // Command-line tasks that run without a window:
 //   --demo   fill a new shop with a small demo history
 //   --scale  fill a new shop with the large shop of the speed targets
-// Both create the databases when they are missing, print a one-line summary
-// and end the program. Nobody is at the screen: whatever they would show goes
+//   --verify run the data check and print what it found
+// They create the databases when they are missing, print what they did and
+// end the program. Nobody is at the screen: whatever they would show goes
 // to the given prompter, which answers by itself.
 
 // True when the command line asks for one of them.
 bool isCliTask(int argc, char** argv);
+
+// The exit code of --verify when the check found something; 1 is a check that
+// could not run.
+constexpr int kVerifyFoundProblems = 3;
 
 // Runs the task named on the command line (the program folder is already
 // set); the program's exit code.

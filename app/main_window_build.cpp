@@ -185,6 +185,9 @@ void MainWindow::buildMenu() {
     guard(system->addAction(QStringLiteral("数据备份＆恢复"), this,
                             [this] { openModal(ScreenId::Backup, QStringLiteral("数据备份＆恢复")); }),
           ScreenId::Backup);
+    guard(system->addAction(QStringLiteral("数据检查"), this,
+                            [this] { openModal(ScreenId::DataCheck, QStringLiteral("数据检查")); }),
+          ScreenId::DataCheck);
 
     QMenu* advanced = bar->addMenu(QStringLiteral("高级设置"));
     guard(

@@ -4,6 +4,7 @@
 #include "util/clock.h"
 #include "util/values.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -48,33 +49,48 @@ QString serialDatePart(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString nextSerial(Database& dm, const Clock& clock, const QString& table, const QString& marker) {
-    if (!dm.inTransaction())
-        throw std::logic_error("serial numbers are taken inside the transaction that writes them");
-    if (!isMarker(marker))
-        throw std::logic_error("a serial number marker is upper-case letters");
+namespace {
 
-    const QString prefix = serialDatePart(clock.today()) + marker;
-    if (const QString lock = dm.dialect().writerLock(); !lock.isEmpty())
-        dm.scalar(lock, {lockKey(marker)});
-
-    // Today's numbers of this kind, highest counter first by its numeric value
-    // (BH10 above BH9; a counter with trailing non-digits ranks by its leading
-    // digits), the newest of equal ones first: one seek in the index on these
-    // expressions.
+// The counter that follows today's highest number of this kind in `table`; 1
+// when it has none. The highest by the counter's numeric value (BH10 above
+// BH9; a counter with trailing non-digits ranks by its leading digits), the
+// newest of equal ones first: one seek in the index on these expressions.
+qint64 nextCounter(Database& dm, const QString& table, const QString& prefix) {
     const SqlDialect& d = dm.dialect();
     const auto highest =
         dm.selectOne(QStringLiteral("SELECT lsh FROM %1 WHERE %2 = ? ORDER BY %3 DESC, id DESC LIMIT 1")
                          .arg(dm.quote(table), d.serialDay(), d.serialCounter()),
                      {prefix});
     if (!highest)
-        return prefix + QLatin1Char('1');
-    const QString counter = trimmed(highest->text(QStringLiteral("lsh")).mid(prefix.size()));
-    return prefix + QString::number(following(counter));
+        return 1;
+    return following(trimmed(highest->text(QStringLiteral("lsh")).mid(prefix.size())));
+}
+
+QString nextSerial(Database& dm, const Clock& clock, const QString& table, const QString& marker,
+                   const QString& alsoTakenIn) {
+    if (!dm.inTransaction())
+        throw std::logic_error("serial numbers are taken inside the transaction that writes them");
+    if (!isMarker(marker))
+        throw std::logic_error("a serial number marker is upper-case letters");
+    const QString prefix = serialDatePart(clock.today()) + marker;
+    if (const QString lock = dm.dialect().writerLock(); !lock.isEmpty())
+        dm.scalar(lock, {lockKey(marker)});
+    qint64 counter = nextCounter(dm, table, prefix);
+    if (!alsoTakenIn.isEmpty())
+        counter = std::max(counter, nextCounter(dm, alsoTakenIn, prefix));
+    return prefix + QString::number(counter);
+}
+
+} // namespace
+
+QString nextSerial(Database& dm, const Clock& clock, const QString& table, const QString& marker) {
+    return nextSerial(dm, clock, table, marker, {});
 }
 
 QString getautonum(Database& dm, const Clock& clock) {
-    return nextSerial(dm, clock, QStringLiteral("dindang"), QStringLiteral("BH"));
+    // An undone order leaves its number in `undolog` (and on its points
+    // rows): the number is not given to another sale.
+    return nextSerial(dm, clock, QStringLiteral("dindang"), QStringLiteral("BH"), QStringLiteral("undolog"));
 }
 
 QString getautonumlp(Database& dm, const Clock& clock) {

@@ -12,7 +12,8 @@ class Database;
 // today's date as yyyyMMdd, the kind marker and a counter that restarts every
 // day: 20240305BH1, 20240305BH2, ... 20240305BH12. Each kind has its own
 // sequence, derived from the rows of its table: there is no counter table, and
-// a number whose row was removed is given out again.
+// a number whose row was removed is given out again, except a sale's: an undone
+// sale keeps its number in `undolog`, and the next sale counts from there.
 //
 // Call inside the write Transaction that writes the transaction's rows, right
 // before the first of them (std::logic_error otherwise). Two programs saving at

@@ -141,6 +141,7 @@ bool MemberFormDialog::loadMember(const QString& cardnum) {
     balanceEdit_->setAmount(m.yuer);
     spendingEdit_->setAmount(m.paycount);
     pointsEdit_->setAmount(m.jifen);
+    shown_ = MemberStore::Figures{balanceEdit_->value(), spendingEdit_->value(), pointsEdit_->value()};
     referrerEdit_->setText(m.tuiper);
     memo_->setPlainText(m.dem);
     extension_->fill(m.columns);
@@ -217,7 +218,7 @@ void MemberFormDialog::save() {
             emit memberAdded(values.cardnum);
             return;
         }
-        if (store.change(values, photo_) != MemberStore::Outcome::Saved)
+        if (store.change(values, photo_, shown_) != MemberStore::Outcome::Saved)
             return;
         prompter_.info(QStringLiteral("修改完毕"));
         emit memberChanged(values.cardnum);

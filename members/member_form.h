@@ -2,6 +2,7 @@
 
 #include "members/field_dictionary.h"
 #include "members/member_rules.h"
+#include "members/member_store.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -114,6 +115,7 @@ private:
     int mode_ = kAddMember;
     std::vector<ExtensionField> fields_;
     std::optional<QByteArray> photo_;
+    std::optional<MemberStore::Figures> shown_; // the loaded member's balance, spending and points
 
     // The controls, with their object names.
     QToolButton* newButton_ = nullptr;       // tb1 "新增会员"

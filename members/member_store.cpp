@@ -4,6 +4,9 @@
 #include "members/member_record.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
+#include "util/values.h"
+
+#include <cmath>
 
 namespace vd {
 
@@ -12,6 +15,11 @@ namespace {
 constexpr int kAddedMark = 9;
 constexpr int kChangedMark = 0;
 
+// Figures are kept to cents: closer than half a cent is the same figure.
+bool same(double a, double b) {
+    return std::abs(a - b) < 0.005;
+}
+
 } // namespace
 
 MemberStore::MemberStore(Database& dm, const Clock& clock) : dm_(dm), clock_(clock) {}
@@ -19,6 +27,10 @@ MemberStore::MemberStore(Database& dm, const Clock& clock) : dm_(dm), clock_(clo
 QString MemberStore::referralNote(const QString& cardnum, const QString& name) {
     return QStringLiteral("推荐会员") + cardnum + QStringLiteral("姓名:") + name +
            QStringLiteral("获得赠送积分");
+}
+
+QString MemberStore::manualPointsNote(double before, double after) {
+    return QStringLiteral("修改会员资料：积分由%1改为%2").arg(plainNumber(before), plainNumber(after));
 }
 
 QByteArray MemberStore::photo(const QString& cardnum) {
@@ -84,7 +96,8 @@ MemberStore::Outcome MemberStore::add(const MemberValues& member, const std::opt
     return Outcome::Saved;
 }
 
-MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::optional<QByteArray>& photo) {
+MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::optional<QByteArray>& photo,
+                                         const std::optional<Figures>& shown) {
     const bool withPhoto = photo && !photo->isEmpty();
     std::optional<Transaction> photoTx;
     if (withPhoto)
@@ -93,7 +106,25 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
     const auto existing = findMember(dm_, member.cardnum);
     if (!existing)
         return Outcome::NotFound;
-    const QVariantMap values = row(member, kChangedMark);
+    // The figures as stored now, locked until the save ends: a posting cannot
+    // slip in between this read and the write.
+    const auto stored = dm_.selectOne(
+        QStringLiteral("SELECT yuer, paycount, jifen FROM member WHERE id = ?") + dm_.dialect().forUpdate(),
+        {existing->id});
+    QVariantMap values = row(member, kChangedMark);
+    double pointsBefore = member.jifen;
+    if (stored) {
+        pointsBefore = stored->num(QStringLiteral("jifen"));
+        if (shown) {
+            const auto keep = [&](const char* column, double saved, double seen) {
+                if (same(saved, seen))
+                    values.insert(QString::fromLatin1(column), stored->value(QString::fromLatin1(column)));
+            };
+            keep("yuer", member.yuer, shown->yuer);
+            keep("paycount", member.paycount, shown->paycount);
+            keep("jifen", member.jifen, shown->jifen);
+        }
+    }
     QStringList assignments;
     QVariantList bound;
     for (auto it = values.begin(); it != values.end(); ++it) {
@@ -103,6 +134,17 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
     bound << existing->id;
     dm_.exec(QStringLiteral("UPDATE member SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
              Params(bound));
+    const double pointsAfter = values.value(QStringLiteral("jifen")).toDouble();
+    if (!same(pointsAfter, pointsBefore))
+        dm_.insert(QStringLiteral("mingxi"),
+                   {{QStringLiteral("cardnum"), member.cardnum},
+                    {QStringLiteral("lsh"), QString()},
+                    {QStringLiteral("chgdate"), clock_.now()},
+                    {QStringLiteral("oldnum"), pointsBefore},
+                    {QStringLiteral("chgnum"), pointsAfter - pointsBefore},
+                    {QStringLiteral("endnum"), pointsAfter},
+                    {QStringLiteral("dem"), manualPointsNote(pointsBefore, pointsAfter)},
+                    {QStringLiteral("type"), kManualPointsType}});
     if (withPhoto)
         storePhoto(member.cardnum, *photo);
     tx.commit();
@@ -122,20 +164,25 @@ void MemberStore::storePhoto(const QString& cardnum, const QByteArray& jpeg) {
 }
 
 void MemberStore::creditReferrer(const MemberValues& member, int points) {
-    const auto referrer = dm_.selectOne(
-        QStringLiteral("SELECT id, jifen FROM member WHERE cardnum = ? ORDER BY id"), {member.tuiper});
+    // Locked like a posting locks it: a sale crediting the same referrer waits.
+    const auto referrer =
+        dm_.selectOne(QStringLiteral("SELECT id, jifen FROM member WHERE cardnum = ? ORDER BY id LIMIT 1") +
+                          dm_.dialect().forUpdate(),
+                      {member.tuiper});
     if (!referrer)
         return; // an unknown referrer earns nothing
-    const qint64 old = referrer->integer(QStringLiteral("jifen"));
-    const qint64 now = old + points;
+    // The points as stored, fractions included: the history row must start
+    // where the referrer's last one ended.
+    const double old = referrer->num(QStringLiteral("jifen"));
+    const double now = old + points;
     dm_.exec(QStringLiteral("UPDATE member SET jifen = ? WHERE id = ?"),
-             {double(now), referrer->integer(QStringLiteral("id"))});
+             {now, referrer->integer(QStringLiteral("id"))});
     dm_.insert(QStringLiteral("mingxi"),
                {{QStringLiteral("cardnum"), member.tuiper},
                 {QStringLiteral("chgdate"), clock_.now()},
-                {QStringLiteral("oldnum"), double(old)},
+                {QStringLiteral("oldnum"), old},
                 {QStringLiteral("chgnum"), double(points)},
-                {QStringLiteral("endnum"), double(now)},
+                {QStringLiteral("endnum"), now},
                 {QStringLiteral("dem"), referralNote(member.cardnum, member.name)}});
 }
 

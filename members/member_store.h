@@ -26,6 +26,19 @@ public:
 
     enum class Outcome { Saved, DuplicateCard, NotFound };
 
+    // `mingxi.type` of a points-history row that records points an operator set
+    // in the member form (1 is a sale or its referral credit; other postings
+    // leave it empty).
+    static constexpr int kManualPointsType = 2;
+
+    // The balance, spending total and points as the form showed them when it
+    // opened the member.
+    struct Figures {
+        double yuer = 0;
+        double paycount = 0;
+        double jifen = 0;
+    };
+
     // Adds a member (`serisel` 9). A card number that already exists is refused
     // with nothing written. With a photo, it becomes the card's only photo. When
     // the member names a referrer that exists and `referralPoints` is above 0,
@@ -35,7 +48,17 @@ public:
     // Overwrites the member with this card number (`serisel` 0) and, with a
     // photo, replaces its photo. NotFound, with nothing written, when the card
     // number does not exist.
-    Outcome change(const MemberValues& member, const std::optional<QByteArray>& photo);
+    //
+    // With `shown`, a balance, spending total or points value that the operator
+    // left as shown keeps what is stored now: a counter may have posted for the
+    // member while the form was open, and that posting stays. When the points
+    // change, a points-history row of kManualPointsType records it, so the
+    // history still ends at the member's points.
+    Outcome change(const MemberValues& member, const std::optional<QByteArray>& photo,
+                   const std::optional<Figures>& shown = std::nullopt);
+
+    // The history text of points set in the member form.
+    static QString manualPointsNote(double before, double after);
 
     // The stored photo of a card; empty when it has none.
     QByteArray photo(const QString& cardnum);

@@ -73,8 +73,10 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
         Transaction tx(dm_);
         const QString serial = getautonumlp(dm_, clock);
         const auto member = posting::lockMember(dm_, card);
-        // Points are whole numbers; a member that is not found has none.
-        const qint64 points = member ? qint64(member->jifen) : 0;
+        // Whole points pay for gifts; a member that is not found has none. A
+        // fraction (set by hand in the member form) stays with the member.
+        const double held = member ? member->jifen : 0;
+        const qint64 points = qint64(held);
         if (points < total)
             return PostingOutcome::refused(
                 QStringLiteral("该用户的可用积分小于要兑换商品所需的积分数量哦，无法完成兑换"));
@@ -105,9 +107,9 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
                      {serial, card, trimmed(line.gift), trimmed(line.name), line.points, line.quantity, now,
                       request.operatorName});
         posting::appendPointsRow(
-            dm_, {card, serial, now, double(points), -double(total),
+            dm_, {card, serial, now, held, -double(total),
                   QStringLiteral("兑换礼品，订单号：%1 扣除积分%2").arg(serial).arg(total), QVariant()});
-        const qint64 left = points - total;
+        const double left = held - double(total);
         const qint64 id = member->id;
         dm_.exec(QStringLiteral("UPDATE member SET jifen = ? WHERE id = ?"), {left, id});
         for (std::size_t i = 0; i < demand.size(); ++i)
@@ -118,7 +120,7 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
 
         if (relevel) {
             const QString oldLevel = trimmed(member->memdeji);
-            const QString newLevel = trimmed(levelForPoints(dm_, double(left)));
+            const QString newLevel = trimmed(levelForPoints(dm_, left));
             if (!newLevel.isEmpty() && newLevel != oldLevel) {
                 const QString note =
                     formatDate(now.date()) +
@@ -133,7 +135,7 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
         outcome.done = true;
         outcome.serial = serial;
         outcome.balance = member->yuer;
-        outcome.points = double(left);
+        outcome.points = left;
         return outcome;
     });
 }

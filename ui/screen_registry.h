@@ -44,6 +44,7 @@ enum class ScreenId {
     ReceiptSettings,
     Backup,
     TodayReminders,
+    DataCheck,
     Count // keep last: the number of screens
 };
 

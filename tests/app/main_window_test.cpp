@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
         for (QAction* item : menu->menu()->actions())
             if (!item->isVisible())
                 hiddenItems << item->text();
-    EXPECT_EQ(hiddenItems, QStringList({"数据备份＆恢复", "会员信息扩展"}));
+    EXPECT_EQ(hiddenItems, QStringList({"数据备份＆恢复", "数据检查", "会员信息扩展"}));
 
     MainWindow full(services);
     full.setSession(administrator());
@@ -200,7 +200,7 @@ TEST(ScreenCatalog, EveryScreenIsDeclaredWithTheRightItNeeds) {
         {ScreenId::NewMember, kRightAddMember}, {ScreenId::Recharge, kRightRecharge},
         {ScreenId::MemberLevels, kRightLevels}, {ScreenId::FieldExtension, kRightFields},
         {ScreenId::ClearData, kRightClearData}, {ScreenId::Parameters, kRightParameters},
-        {ScreenId::Backup, kRightRestore},
+        {ScreenId::Backup, kRightRestore},      {ScreenId::DataCheck, kRightClearData},
     };
     for (int i = 0; i < int(ScreenId::Count); ++i) {
         const auto id = static_cast<ScreenId>(i);

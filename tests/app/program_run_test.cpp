@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ struct Outcome {
     bool finished = false; // ended by itself within the time allowed
     int exitCode = -1;
     QString err;
+    QString out;
 };
 
 class ProgramRun : public ::testing::Test {
@@ -36,7 +39,6 @@ protected:
     Outcome run(const QString& program, const QStringList& arguments, int seconds = 150) const {
         QProcess process;
         process.setProcessEnvironment(environment());
-        process.setStandardOutputFile(QProcess::nullDevice());
         process.start(program, arguments);
         Outcome o;
         if (!process.waitForStarted(30000)) {
@@ -50,6 +52,7 @@ protected:
         }
         o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         o.err += QString::fromUtf8(process.readAllStandardError());
+        o.out = QString::fromUtf8(process.readAllStandardOutput());
         return o;
     }
 
@@ -161,6 +164,49 @@ TEST_F(ProgramRun, HeadlessTasksNeverWaitAndListWhatTheySaw) {
         EXPECT_EQ(o.exitCode, c.exitCode) << what << "\n" << o.err.toStdString();
         EXPECT_TRUE(o.err.contains(c.listed)) << what << "\n" << o.err.toStdString();
     }
+}
+
+// The data check from the command line: the demo shop passes; a recharge row
+// changed behind the program's back is named with its card and serial, and
+// the exit code says so.
+TEST_F(ProgramRun, VerifyPassesTheDemoShopAndNamesABrokenRow) {
+    const QString program = kBinFolder + QStringLiteral("/vipdesk");
+    const QString home = path(QStringLiteral("home"));
+    const QStringList atHome{QStringLiteral("--home"), home};
+    ASSERT_EQ(run(program, atHome + QStringList{QStringLiteral("--demo")}).exitCode, 0);
+
+    Outcome o = run(program, atHome + QStringList{QStringLiteral("--verify")});
+    EXPECT_EQ(o.exitCode, 0) << o.out.toStdString() << o.err.toStdString();
+    EXPECT_TRUE(o.out.startsWith(QStringLiteral("数据检查完毕，未发现问题"))) << o.out.toStdString();
+
+    QString serial, card;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("corrupt"));
+        db.setDatabaseName(home + QStringLiteral("/syslib/syslib.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT lsh, cardnum FROM inpay ORDER BY id LIMIT 1")) &&
+                    query.next());
+        serial = query.value(0).toString();
+        card = query.value(1).toString();
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("UPDATE inpay SET nowhave = nowhave + 1 WHERE lsh = '%1'").arg(serial)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("corrupt"));
+
+    o = run(program, atHome + QStringList{QStringLiteral("--verify")});
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_TRUE(o.out.startsWith(QStringLiteral("数据检查完毕，发现 1 处问题："))) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("充值前后余额不符 卡号 %1 流水号 %2：").arg(card, serial)))
+        << o.out.toStdString();
+    EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+
+    // A folder without a shop is not taken for an empty, sound one.
+    const QString nothing = path(QStringLiteral("nothing"));
+    o = run(program, {QStringLiteral("--home"), nothing, QStringLiteral("--verify")});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.err.contains(QStringLiteral("没有找到数据库文件"))) << o.err.toStdString();
+    EXPECT_FALSE(QFile::exists(nothing + QStringLiteral("/syslib/syslib.db")));
 }
 
 } // namespace

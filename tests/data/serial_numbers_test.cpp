@@ -99,6 +99,19 @@ TEST_P(SerialNumbersTest, EachKindHasItsOwnSequence) {
     EXPECT_EQ(getautonum(*dm, clock), QStringLiteral("20240305BH3"));
 }
 
+TEST_P(SerialNumbersTest, UndoneSaleKeepsItsNumber) {
+    const FixedClock clock(kNoon);
+    for (int i = 0; i < 3; ++i)
+        takeSale(*dm, clock);
+    // An undo deletes the order and records its number in undolog.
+    dm->exec(QStringLiteral("DELETE FROM dindang WHERE lsh = ?"), {"20240305BH3"});
+    addRows(*dm, QStringLiteral("undolog"), {QStringLiteral("20240305BH3")});
+    EXPECT_EQ(takeSale(*dm, clock), QStringLiteral("20240305BH4"));
+    // Other kinds are not held up by undone sales.
+    Transaction tx(*dm);
+    EXPECT_EQ(getautonumcz(*dm, clock), QStringLiteral("20240305CZ1"));
+}
+
 TEST_P(SerialNumbersTest, RemovedLastNumberIsGivenOutAgainAndNewDayRestarts) {
     FixedClock clock(kNoon);
     for (int i = 0; i < 3; ++i)

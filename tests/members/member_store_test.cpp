@@ -142,6 +142,76 @@ TEST_P(MemberStoreTest, ChangeOverwritesTheMemberAndRefusesAnUnknownCard) {
     EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
 }
 
+// The form opened member 1001 with balance 50, spending 100 and 40 points;
+// before the operator saved, a counter posted and the stored figures became
+// balance 30, spending 120 and 60 points.
+struct FormFiguresCase {
+    const char* name;
+    MemberStore::Figures saved; // what the form saves
+    MemberStore::Figures expected;
+    const char* historyNote; // the points row the save adds; empty when none
+};
+
+void PrintTo(const FormFiguresCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FormFiguresTest : public MemberFormFixture,
+                        public ::testing::WithParamInterface<std::tuple<Backend, FormFiguresCase>> {
+protected:
+    void SetUp() override { openMembers(std::get<0>(GetParam())); }
+    FixedClock clock{kNow};
+};
+
+TEST_P(FormFiguresTest, FiguresLeftAsShownKeepWhatWasPostedMeanwhile) {
+    const FormFiguresCase& c = std::get<1>(GetParam());
+    addMember(QStringLiteral("1001"), QStringLiteral("张三"), 60);
+    dm->exec(QStringLiteral("UPDATE member SET yuer = 30, paycount = 120 WHERE cardnum = '1001'"));
+    // The counter's sale left its history row ending at 60.
+    dm->exec(QStringLiteral("INSERT INTO mingxi (cardnum, lsh, oldnum, chgnum, endnum, type) "
+                            "VALUES ('1001', '20240517BH1', 40, 20, 60, 1)"));
+    MemberValues m;
+    m.cardnum = QStringLiteral("1001");
+    m.name = QStringLiteral("张三");
+    m.yuer = c.saved.yuer;
+    m.paycount = c.saved.paycount;
+    m.jifen = c.saved.jifen;
+    ASSERT_EQ(MemberStore(*dm, clock).change(m, std::nullopt, MemberStore::Figures{50, 100, 40}),
+              MemberStore::Outcome::Saved);
+
+    const auto row = member(QStringLiteral("1001"));
+    EXPECT_EQ(row->num(QStringLiteral("yuer")), c.expected.yuer);
+    EXPECT_EQ(row->num(QStringLiteral("paycount")), c.expected.paycount);
+    EXPECT_EQ(row->num(QStringLiteral("jifen")), c.expected.jifen);
+    const auto last = dm->selectOne(QStringLiteral("SELECT * FROM mingxi ORDER BY id DESC LIMIT 1"));
+    if (*c.historyNote == 0) {
+        EXPECT_EQ(count(QStringLiteral("mingxi")), 1);
+        return;
+    }
+    ASSERT_EQ(count(QStringLiteral("mingxi")), 2);
+    // The row starts where the counter's ended, so the chain stays whole.
+    EXPECT_EQ(last->num(QStringLiteral("oldnum")), 60.0);
+    EXPECT_EQ(last->num(QStringLiteral("chgnum")), c.expected.jifen - 60);
+    EXPECT_EQ(last->num(QStringLiteral("endnum")), c.expected.jifen);
+    EXPECT_EQ(last->integer(QStringLiteral("type")), MemberStore::kManualPointsType);
+    EXPECT_EQ(last->text(QStringLiteral("dem")), QString::fromUtf8(c.historyNote));
+    EXPECT_EQ(last->time(QStringLiteral("chgdate")), kNow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, FormFiguresTest,
+    ::testing::Combine(
+        ::testing::Values(Backend::Sqlite, Backend::Postgres),
+        ::testing::Values(
+            FormFiguresCase{"AllLeftAsShown", {50, 100, 40}, {30, 120, 60}, ""},
+            FormFiguresCase{"BalanceSet", {80, 100, 40}, {80, 120, 60}, ""},
+            FormFiguresCase{"PointsSet", {50, 100, 500}, {30, 120, 500}, "修改会员资料：积分由60改为500"},
+            FormFiguresCase{"PointsSetToWhatIsStored", {50, 100, 60}, {30, 120, 60}, ""},
+            FormFiguresCase{"PointsLowered", {50, 100, 0}, {30, 120, 0}, "修改会员资料：积分由60改为0"})),
+    [](const auto& info) {
+        return std::string(backendName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
+
 TEST_P(MemberStoreTest, AFailedAddWritesNeitherMemberNorCreditNorPhoto) {
     addMember(QStringLiteral("R1"), QStringLiteral("推荐人"), 5);
     MemberValues m = newMember(QStringLiteral("1002"), QStringLiteral("王小明"), QStringLiteral("R1"));

@@ -73,6 +73,20 @@ TEST_P(RedemptionPostingTest, BasketSpendsPointsAndMovesStock) {
     EXPECT_EQ(gift(QStringLiteral("B")).num("tnum"), 1);
 }
 
+// Points set by hand may hold a fraction: whole points pay, the fraction stays,
+// and the history row starts at the points as held.
+TEST_P(RedemptionPostingTest, AFractionOfAPointStaysWithTheMember) {
+    addMember(QStringLiteral("1001"), 0, 110.5);
+    const PostingOutcome outcome = redeem(QStringLiteral("1001"), basket());
+    ASSERT_TRUE(outcome.done) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.points, 0.5);
+    EXPECT_EQ(member(QStringLiteral("1001")).num("jifen"), 0.5);
+    const auto history = rows(QStringLiteral("mingxi"));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].num("oldnum"), 110.5);
+    EXPECT_EQ(history[0].num("endnum"), 0.5);
+}
+
 TEST_P(RedemptionPostingTest, RefusalsWriteNothing) {
     addMember(QStringLiteral("poor"), 0, 100);
     addMember(QStringLiteral("rich"), 0, 1000);
