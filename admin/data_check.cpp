@@ -1,6 +1,7 @@
 #include "admin/data_check.h"
 
 #include "data/data_module.h"
+#include "data/day_totals.h"
 #include "members/member_store.h"
 #include "util/values.h"
 
@@ -54,7 +55,14 @@ DataCheckReport DataCheck::run() {
     checkOrphanLines(report);
     checkSerials(report);
     checkGiftStock(report);
+    checkDayTotals(report);
     return report;
+}
+
+void DataCheck::checkDayTotals(DataCheckReport& report) {
+    for (const dayTotals::Difference& difference : dayTotals::check(dm_))
+        report.violations.push_back(
+            {QStringLiteral("每日汇总不符"), QString(), QString(), difference.text()});
 }
 
 void DataCheck::checkPointsHistory(DataCheckReport& report) {

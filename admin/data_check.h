@@ -46,7 +46,8 @@ struct DataCheckReport {
 //   - every sale line and redemption line has its order;
 //   - every serial number is used once: within sales, recharges and
 //     redemptions, and no sale takes the number of an undone one;
-//   - each gift's redeemed and remaining pieces add up to its total.
+//   - each gift's redeemed and remaining pieces add up to its total;
+//   - the statistics' day totals equal what the rows of each day sum to.
 // Balances have no history of their own to compare with (card sales and undos
 // keep no balance before/after), so they are checked only through recharges.
 class DataCheck {
@@ -63,6 +64,7 @@ private:
     void checkOrphanLines(DataCheckReport& report);
     void checkSerials(DataCheckReport& report);
     void checkGiftStock(DataCheckReport& report);
+    void checkDayTotals(DataCheckReport& report);
 
     Database& dm_;
 };

@@ -175,6 +175,11 @@ const CorruptionCase kCorruptions[] = {
      {"INSERT INTO undolog (lsh, cardnum) VALUES ('20240305BH2', 'B')"},
      {{"流水号重复", "B", "20240305BH2"}}},
     {"GiftStockDoesNotAddUp", {"UPDATE huliping SET nowhave = nowhave - 1"}, {{"礼品库存不符", "", ""}}},
+    // The statistics read a period's figures from the day totals.
+    {"DayTotalOffItsRows",
+     {"UPDATE daytotal SET amount = amount + 1 WHERE id = (SELECT min(id) FROM daytotal WHERE kind = "
+      "'dindang')"},
+     {{"每日汇总不符", "", ""}}},
 };
 
 class DataCheckCorruptionTest : public DataCheckFixture,
