@@ -99,6 +99,16 @@ ParametersScreen::ParametersScreen(Prompter& prompter, bool databaseOnServer, QW
         layout->addWidget(note);
     }
 
+    // Where the vendor's notices and updates come from, and how they are switched off.
+    auto* remoteNote = new QLabel(
+        QStringLiteral("网络公告、广告条和升级检测的服务器地址在程序目录的 syslib/install.ini 中设置"
+                       "（servicehost、stripendpoint、updateurl）。地址为空时不联网，这些功能即关闭；"
+                       "安装时默认为空。升级文件须带有效签名才会被采用。"),
+        this);
+    remoteNote->setObjectName(QStringLiteral("remoteNote"));
+    remoteNote->setWordWrap(true);
+    remoteNote->setStyleSheet(QStringLiteral("color: #666"));
+
     auto* saveButton = new QPushButton(QStringLiteral("保存参数"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     auto* closeButton = new QPushButton(QStringLiteral("关闭本窗口"), this);
@@ -109,6 +119,7 @@ ParametersScreen::ParametersScreen(Prompter& prompter, bool databaseOnServer, QW
     buttons->addWidget(closeButton);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(group);
+    outer->addWidget(remoteNote);
     outer->addLayout(buttons);
     outer->addStretch();
     connect(saveButton, &QPushButton::clicked, this, actionSlot(prompter_, this, &ParametersScreen::save));

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "about_window.h"
+#include "ad_strip.h"
 #include "calendar_window.h"
 #include "data/settings.h"
 #include "embed_panel.h"
@@ -9,6 +10,7 @@
 #include "module_host.h"
 #include "reminders/today_reminders_dialog.h"
 #include "remindpad_loader.h"
+#include "remote_services.h"
 #include "sales/sale_screen.h"
 #include "side_bar.h"
 #include "ui/action_guard.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -59,9 +62,22 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     buildMenu();
     buildSideBars();
     buildStatusBar();
+    // An update check first, then the home page, the notices and a second check;
+    // all of it runs in the background and is off while the installation names no hosts.
+    remote_ = new RemoteServices(
+        adStrip_, *services_.prompter, [this] { restartForUpdate(); }, this);
     showFile(homeBrowser_, QStringLiteral("wel.htm"));
     showPage(PageHome);
+    remote_->startAtLaunch();
     resize(1180, 760);
+}
+
+void MainWindow::restartForUpdate() {
+    // The program's files were replaced: the new program starts with the same arguments.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    close();
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    QCoreApplication::quit();
 }
 
 MainWindow::~MainWindow() = default;
@@ -270,6 +286,7 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    remote_->shutDown();
     // The backup never keeps the window open, whatever happens to it.
     if (services_.dm)
         runAction(*services_.prompter,

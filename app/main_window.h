@@ -18,7 +18,9 @@ class QTimer;
 
 namespace vd {
 
+class AdStrip;
 class EmbedPanel;
+class RemoteServices;
 class ModuleHost;
 class SideBar;
 
@@ -66,6 +68,9 @@ public:
     EmbedPanel* settingsPanel() const { return settingsPanel_; }
     SideBar* settingsBar() const { return settingsBar_; }
     SideBar* reportsBar() const { return reportsBar_; }
+    // The advertising strip and the vendor's notice and update services.
+    AdStrip* adStrip() const { return adStrip_; }
+    RemoteServices* remote() const { return remote_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +96,8 @@ private:
     void showAbout();
     void showHelp();
     void openExternal(const QString& url);
+    // Ends the run and starts the updated program again.
+    void restartForUpdate();
     // Shows the vendor items whose addresses the installation sets.
     void showVendorItems();
 
@@ -124,6 +131,8 @@ private:
     QLabel* kindLabel_ = nullptr;
     QTimer* reminderTimer_ = nullptr;
     ModuleHost* host_ = nullptr;
+    AdStrip* adStrip_ = nullptr;
+    RemoteServices* remote_ = nullptr;
 };
 
 } // namespace vd

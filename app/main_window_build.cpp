@@ -1,13 +1,16 @@
 // Construction of the main window's pages, toolbar, menu, side bars and status bar.
+#include "ad_strip.h"
 #include "data/settings.h"
 #include "embed_panel.h"
 #include "main_window.h"
 #include "menu_page.h"
 #include "module_host.h"
+#include "remote_services.h"
 #include "side_bar.h"
 #include "ui/screen_registry.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenuBar>
@@ -148,7 +151,7 @@ void MainWindow::buildToolbar() {
     add(QStringLiteral("使用帮助"), tileIcon(QStringLiteral("?"), QColor(0x8e, 0x44, 0xad)),
         [this] { showHelp(); });
     add(QStringLiteral("升级检测"), tileIcon(QStringLiteral("↑"), QColor(0xc0, 0x39, 0x2b)),
-        [this] { openModal(ScreenId::UpdateCheck, QStringLiteral("升级检测")); });
+        [this] { remote_->checkForUpdates(); });
     add(QStringLiteral("返回主页"), tileIcon(QStringLiteral("⌂"), QColor(0xd3, 0x54, 0x00)), [this] {
         showFile(homeBrowser_, QStringLiteral("wel.htm"));
         showPage(PageHome);
@@ -157,6 +160,17 @@ void MainWindow::buildToolbar() {
     for (QAction* action : toolbar_->actions())
         if (QWidget* w = toolbar_->widgetForAction(action))
             w->setMinimumWidth(76);
+    // The advertising strip at the right end, hidden until the notices have ended.
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(spacer);
+    auto* holder = new QWidget(toolbar_);
+    holder->setFixedSize(262, 45);
+    auto* holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    adStrip_ = new AdStrip(holder);
+    holderLayout->addWidget(adStrip_);
+    toolbar_->addWidget(holder);
 }
 
 void MainWindow::buildMenu() {

@@ -15,8 +15,6 @@ void registerScreens(ScreenRegistry& registry) {
     registerReportScreens(registry);
     registerAdminScreens(registry);
     registerReminderScreens(registry);
-    // The shell's own: the update check.
-    registry.add(ScreenId::UpdateCheck, {.kind = ScreenKind::Dialog});
 }
 
 } // namespace vd

@@ -29,7 +29,9 @@ MemberSummaryBlock::MemberSummaryBlock(QWidget* parent) : QWidget(parent) {
     spending_ = valueLabel(this, QStringLiteral("paycount"));
     expiry_ = valueLabel(this, QStringLiteral("outdate"));
 
-    auto* facts = new QFormLayout;
+    facts_ = new QWidget(this);
+    auto* facts = new QFormLayout(facts_);
+    facts->setContentsMargins(0, 0, 0, 0);
     facts->addRow(QStringLiteral("会员卡号："), cardnum_);
     facts->addRow(QStringLiteral("会员姓名："), name_);
     facts->addRow(QStringLiteral("当前等级："), level_);
@@ -49,9 +51,17 @@ MemberSummaryBlock::MemberSummaryBlock(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(facts);
+    layout->addWidget(facts_);
     layout->addWidget(group);
     reset();
+}
+
+void MemberSummaryBlock::setFactsTitle(const QString& title) {
+    auto* group = new QGroupBox(title, this);
+    auto* groupLayout = new QVBoxLayout(group);
+    static_cast<QVBoxLayout*>(layout())->replaceWidget(facts_, group);
+    facts_->setParent(group);
+    groupLayout->addWidget(facts_);
 }
 
 void MemberSummaryBlock::showMember(const Member& member) {

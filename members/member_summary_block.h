@@ -17,12 +17,15 @@ class MemberSummaryBlock : public QWidget {
 public:
     explicit MemberSummaryBlock(QWidget* parent = nullptr);
 
+    // Puts the facts above the balance in a group of their own with this title.
+    void setFactsTitle(const QString& title);
     // Shows a member (see summarize()).
     void showMember(const Member& member);
     // Empties the values; the balance shows " 0".
     void reset();
 
 private:
+    QWidget* facts_ = nullptr;
     QLabel* cardnum_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* level_ = nullptr;

@@ -1,6 +1,7 @@
 #include "members/referral_report_screen.h"
 
 #include "members/card_lookup_panel.h"
+#include "members/member_summary_block.h"
 #include "members/picker_search.h"
 #include "members/referrals.h"
 #include "reports/list_output.h"
@@ -31,6 +32,7 @@ ReferralReportScreen::ReferralReportScreen(Database& dm, Prompter& prompter, Dia
 
     lookup_ = new CardLookupPanel(dm_, prompter_, dialogs, this);
     lookup_->setPickerMode(FindMember);
+    lookup_->summary()->setFactsTitle(QStringLiteral("会员基本资料"));
     auto* exportButton = toolButton(QStringLiteral("SpeedButton4"), QStringLiteral("导出EXCEL"), this);
 
     auto* side = new QWidget(this);

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/schema.h"
+#include "sales/catalog_store.h"
 #include "sales/demo_names.h"
 #include "sales/recharge_posting.h"
 #include "sales/redemption_posting.h"
@@ -9,7 +10,10 @@
 #include "util/clock.h"
 #include "util/values.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -26,19 +30,19 @@ struct Level {
     double n3 = 1; // discount factor
 };
 
-struct Product {
+struct DemoProduct {
     const char* bm;
     const char* name;
     double price;
 };
 
-constexpr Product kProducts[] = {
+constexpr DemoProduct kProducts[] = {
     {"P001", "洗发护理", 38},  {"P002", "精剪造型", 25}, {"P003", "染发", 198},     {"P004", "烫发", 268},
     {"P005", "面部护理", 128}, {"P006", "足浴", 88},     {"P007", "推拿按摩", 108}, {"P008", "精油SPA", 158},
     {"P009", "修眉", 15},      {"P010", "美甲", 68},     {"P011", "护手霜", 35},    {"P012", "洗面奶", 45},
 };
 
-struct Gift {
+struct DemoGift {
     QString sid;
     QString name;
     double jifen;
@@ -144,7 +148,7 @@ public:
                 schema::createIndexes(dm_, Db::Main);
                 for (const Member& m : members_)
                     writers.memberTotals.run({m.yuer, m.jifen, m.paycount, m.status, m.card});
-                for (const Gift& g : gifts_)
+                for (const DemoGift& g : gifts_)
                     dm_.exec(QStringLiteral("UPDATE huliping SET outhave = ?, nowhave = ? WHERE sid = ?"),
                              {g.out, g.total - g.out, g.sid});
             } else {
@@ -173,12 +177,13 @@ private:
             levels_.push_back({QStringLiteral("普通会员"), 10, 1});
     }
 
+    // The catalogues go in through the catalogue store, as an operator's would;
+    // each gift gets a small picture of its own colour.
     void addCatalogues() {
-        for (const Product& p : kProducts)
-            dm_.insert(QStringLiteral("myproduce"), {{QStringLiteral("bm"), QString::fromLatin1(p.bm)},
-                                                     {QStringLiteral("pname"), QString::fromUtf8(p.name)},
-                                                     {QStringLiteral("price"), p.price},
-                                                     {QStringLiteral("dem"), QString()}});
+        CatalogStore catalog(dm_);
+        for (const DemoProduct& p : kProducts)
+            expectSaved(catalog.addProduct(
+                {QString::fromLatin1(p.bm), QString::fromUtf8(p.name), p.price, QString()}));
         const int stock = std::max(100, plan_.redemptions);
         gifts_ = {{QStringLiteral("G001"), QStringLiteral("购物袋"), 50, stock},
                   {QStringLiteral("G002"), QStringLiteral("毛巾礼盒"), 100, stock},
@@ -186,14 +191,36 @@ private:
                   {QStringLiteral("G004"), QStringLiteral("保温杯"), 200, stock},
                   {QStringLiteral("G005"), QStringLiteral("洗护套装"), 300, stock},
                   {QStringLiteral("G006"), QStringLiteral("电饭煲"), 2000, std::max(10, stock / 10)}};
-        for (const Gift& g : gifts_)
-            dm_.insert(QStringLiteral("huliping"), {{QStringLiteral("sid"), g.sid},
-                                                    {QStringLiteral("name"), g.name},
-                                                    {QStringLiteral("jifen"), g.jifen},
-                                                    {QStringLiteral("outhave"), 0},
-                                                    {QStringLiteral("nowhave"), g.total},
-                                                    {QStringLiteral("tnum"), g.total},
-                                                    {QStringLiteral("dem"), QString()}});
+        for (std::size_t i = 0; i < gifts_.size(); ++i) {
+            const DemoGift& g = gifts_[i];
+            const GiftInput input{g.sid, g.name, g.jifen, 0, double(g.total), double(g.total), QString()};
+            expectSaved(catalog.addGift(input, GiftPicture{giftPicture(int(i)), QStringLiteral("png")}));
+        }
+    }
+
+    static void expectSaved(const CatalogStore::Outcome& outcome) {
+        if (!outcome.saved)
+            throw DbError(outcome.message);
+    }
+
+    // A plain PNG: a coloured tile with a lighter disc, one hue per gift.
+    static QByteArray giftPicture(int index) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        const QColor tile = QColor::fromHsv((index * 57) % 360, 110, 225);
+        image.fill(tile);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tile.lighter(125));
+        painter.drawEllipse(QPoint(80, 60), 42, 42);
+        painter.setBrush(tile.darker(130));
+        painter.drawRoundedRect(QRect(58, 46, 44, 34), 6, 6);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
     }
 
     int randomLevel() {
@@ -289,10 +316,10 @@ private:
     void sale(Writers& writers, Member& m, const QString& time) {
         const Level& level = levels_[std::size_t(m.level)];
         const int lineCount = uniform(1, 3);
-        std::vector<std::pair<const Product*, int>> lines;
+        std::vector<std::pair<const DemoProduct*, int>> lines;
         double total = 0;
         for (int i = 0; i < lineCount; ++i) {
-            const Product* p = &kProducts[uniform(0, int(std::size(kProducts)) - 1)];
+            const DemoProduct* p = &kProducts[uniform(0, int(std::size(kProducts)) - 1)];
             const int quantity = chance(0.8) ? 1 : 2;
             lines.emplace_back(p, quantity);
             total += p->price * quantity;
@@ -356,13 +383,13 @@ private:
     }
 
     void redeem(Writers& writers, Member& m, const QString& time) {
-        std::vector<Gift*> affordable;
-        for (Gift& g : gifts_)
+        std::vector<DemoGift*> affordable;
+        for (DemoGift& g : gifts_)
             if (g.jifen <= m.jifen && g.out < g.total)
                 affordable.push_back(&g);
         if (affordable.empty())
             return;
-        Gift& gift = *affordable[std::size_t(uniform(0, int(affordable.size()) - 1))];
+        DemoGift& gift = *affordable[std::size_t(uniform(0, int(affordable.size()) - 1))];
         const int pieces = gift.jifen * 2 <= m.jifen && gift.out + 2 <= gift.total && chance(0.3) ? 2 : 1;
         const int total = int(gift.jifen) * pieces;
         const QString per = kOperators[uniform(0, 1)];
@@ -393,7 +420,7 @@ private:
     QDate end_;
     QDate start_;
     std::vector<Level> levels_;
-    std::vector<Gift> gifts_;
+    std::vector<DemoGift> gifts_;
     std::vector<Member> members_;
     std::array<int, 3> counters_{};
     QString datePart_;

@@ -20,6 +20,8 @@ QWidget* QtPrompter::parentWidget() const {
 void QtPrompter::message(const QString& caption, const QString& text, Icon icon) {
     QMessageBox box(parentWidget());
     box.setWindowTitle(caption);
+    // Texts may carry names and notices typed elsewhere: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case Icon::Information:
@@ -42,6 +44,7 @@ void QtPrompter::message(const QString& caption, const QString& text, Icon icon)
 bool QtPrompter::confirm(const QString& caption, const QString& text) {
     QMessageBox box(parentWidget());
     box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::Question);
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);

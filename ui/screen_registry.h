@@ -44,7 +44,6 @@ enum class ScreenId {
     ReceiptSettings,
     Backup,
     TodayReminders,
-    UpdateCheck,
     Count // keep last: the number of screens
 };
 

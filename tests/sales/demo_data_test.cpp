@@ -1,10 +1,12 @@
 #include "data/serial_numbers.h"
 #include "db_fixture.h"
+#include "sales/catalog_store.h"
 #include "sales/demo_data.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
 
 #include <QHash>
+#include <QImage>
 #include <cmath>
 
 namespace vd::test {
@@ -94,6 +96,10 @@ void checkHistoryAgrees(Database& dmRef, bool bulk) {
                 .toDouble();
         EXPECT_EQ(gift.num("outhave"), redeemed);
         EXPECT_EQ(gift.num("outhave") + gift.num("nowhave"), gift.num("tnum"));
+        // Each gift shows a picture of its own.
+        const std::optional<GiftPicture> picture = CatalogStore(*dm).giftPicture(gift.text("sid"));
+        ASSERT_TRUE(picture) << gift.text("sid").toStdString();
+        EXPECT_FALSE(QImage::fromData(picture->bytes).isNull()) << gift.text("sid").toStdString();
     }
 
     // The history ends yesterday: today's first sale is number 1.

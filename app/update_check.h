@@ -1,0 +1,96 @@
+#pragma once
+
+#include "bounded_http.h"
+#include "update_files.h"
+#include "update_manifest.h"
+
+#include <QObject>
+#include <QUrl>
+#include <QVersionNumber>
+#include <functional>
+#include <memory>
+
+namespace vd {
+class Prompter;
+}
+
+namespace vd::remote {
+
+// The program's own version, compared with #version.
+QVersionNumber programVersion();
+
+// The Ed25519 key release version files are signed with.
+QByteArray releasePublicKey();
+
+struct UpdateConfig {
+    QUrl versionFile;           // empty switches the check off
+    QByteArray publicKey;       // 32 bytes; releasePublicKey() in the program
+    QVersionNumber current;     // programVersion() in the program
+    QStringList installFolders; // where replaced files may lie
+    QString downloadFolder;     // where a setup or a page is downloaded to
+    RequestLimits manifestLimits{15000, kMaxManifestBytes};
+    int fileTimeoutMs = 300000; // per downloaded file
+    qint64 maxFileBytes = 512LL * 1024 * 1024;
+};
+
+// What an update does outside the program's files; tests replace them.
+struct UpdateActions {
+    std::function<bool(const QString& setup)> runSetup;
+    std::function<bool(const QUrl& page)> openInBrowser;
+    std::function<void()> restart;
+};
+
+// Our own texts.
+inline constexpr char kUpToDate[] = "当前已是最新版本";
+inline constexpr char kVerificationFailed[] = "升级文件校验失败，已放弃升级";
+inline constexpr char kUpdateFailed[] = "升级失败：";
+
+// One update check at a time: fetches the version file and its signature, and only
+// when the signature holds reads it; a strictly newer version with files is offered
+// with its #message; on consent every file is downloaded and checked against its
+// digest and size before anything is run, opened or replaced.
+//
+// With Messages::All every outcome is told; with Messages::AskOnly only the
+// question is asked, at most once per run, and after a consent its failures are
+// told as well (the operator is waiting for them).
+class UpdateCheck : public QObject {
+    Q_OBJECT
+public:
+    enum class Messages { AskOnly, All };
+    enum class Outcome { Off, Failed, Refused, UpToDate, Declined, Skipped, Updated, Aborted };
+    Q_ENUM(Outcome)
+
+    UpdateCheck(UpdateConfig config, Prompter& prompter, UpdateActions actions, QObject* parent = nullptr);
+    ~UpdateCheck() override;
+
+    // Starts a check; while one runs, a further request only widens its messages.
+    void start(Messages messages);
+    void abort();
+    bool running() const { return running_; }
+    bool askedThisRun() const { return asked_; }
+
+signals:
+    void finished(vd::remote::UpdateCheck::Outcome outcome);
+
+private:
+    struct Download;
+    void fetchSignature(const QByteArray& text);
+    void consider(const QByteArray& text, const QByteArray& signature);
+    void downloadNext();
+    void install();
+    void end(Outcome outcome, const QString& text = {}, bool always = false);
+
+    UpdateConfig config_;
+    Prompter& prompter_;
+    UpdateActions actions_;
+    BoundedHttp http_;
+    Messages messages_ = Messages::AskOnly;
+    bool running_ = false;
+    bool asked_ = false;
+    UpdateManifest manifest_;
+    QList<Replacement> staged_;
+    int next_ = 0;
+    std::unique_ptr<Download> download_;
+};
+
+} // namespace vd::remote

@@ -1,0 +1,80 @@
+#include "update_files.h"
+
+#include "update_manifest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vd::remote {
+namespace {
+
+// Files of the shop that may lie beside the program in a portable copy.
+bool belongsToShop(const QString& name) {
+    const QString lower = name.toLower();
+    for (const char* suffix : {".ini", ".db", ".dat", ".txt", ".old", ".utmp"})
+        if (lower.endsWith(QLatin1String(suffix)))
+            return true;
+    return lower.contains(QLatin1String(".db-"));
+}
+
+} // namespace
+
+QString installedFileFor(const QString& name, const QStringList& folders) {
+    if (!isPlainFileName(name) || belongsToShop(name))
+        return {};
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfo info(QDir(folder).filePath(name));
+        if (info.exists() && info.isFile() && !info.isSymLink())
+            return info.absoluteFilePath();
+    }
+    return {};
+}
+
+QString stagedPathFor(const QString& target) {
+    return target + QStringLiteral(".uTMP");
+}
+
+void discardStaged(const QList<Replacement>& replacements) {
+    for (const Replacement& r : replacements)
+        QFile::remove(r.staged);
+}
+
+bool replaceFiles(const QList<Replacement>& replacements, QString* error) {
+    int swapped = 0;
+    QString failure;
+    for (const Replacement& r : replacements) {
+        const QString old = r.target + QStringLiteral(".old");
+        if (QFileInfo::exists(old) && !QFile::remove(old)) {
+            failure = QStringLiteral("无法删除旧的备份文件 %1").arg(old);
+            break;
+        }
+        const QFileDevice::Permissions permissions = QFile::permissions(r.target);
+        if (!QFile::rename(r.target, old)) {
+            failure = QStringLiteral("无法备份文件 %1").arg(r.target);
+            break;
+        }
+        if (!QFile::rename(r.staged, r.target)) {
+            QFile::rename(old, r.target);
+            failure = QStringLiteral("无法替换文件 %1").arg(r.target);
+            break;
+        }
+        QFile::setPermissions(r.target, permissions);
+        ++swapped;
+    }
+    if (failure.isEmpty())
+        return true;
+    for (int i = swapped - 1; i >= 0; --i) {
+        const Replacement& r = replacements.at(i);
+        QFile::remove(r.target);
+        QFile::rename(r.target + QStringLiteral(".old"), r.target);
+    }
+    discardStaged(replacements);
+    if (error)
+        *error = failure;
+    return false;
+}
+
+} // namespace vd::remote
