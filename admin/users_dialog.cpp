@@ -1,6 +1,7 @@
 #include "admin/users_dialog.h"
 
 #include "ui/action_guard.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 
 #include <QButtonGroup>
@@ -35,6 +36,7 @@ QLineEdit* passwordEdit(const QString& name, QWidget* parent) {
 QLineEdit* lineEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    edit->setMaxLength(kLongestFieldText);
     return edit;
 }
 

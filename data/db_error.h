@@ -23,6 +23,7 @@ public:
         ReadOnly,           // the database, its folder or its server refuses writes
         Corrupt,            // the file fails its integrity check or is not a database
         PictureFileMissing, // piclib.db is gone while syslib.db is there
+        MalformedText,      // a bound text holds a NUL or a lone surrogate: refused before the driver
     };
 
     DbError(const QString& text, const QString& detail = {}, Kind kind = Kind::Failure);

@@ -71,6 +71,7 @@ LevelDialog::LevelDialog(Database& dm, Prompter& prompter, QWidget* parent)
     group->setObjectName(QStringLiteral("GroupBox1"));
     nameEdit_ = new QLineEdit(group);
     nameEdit_->setObjectName(QStringLiteral("Edit1"));
+    nameEdit_->setMaxLength(kLongestFieldText);
     pointsEdit_ = numberField(group, QStringLiteral("re1"), 2, 0, 999999999.99);
     ratioEdit_ = numberField(group, QStringLiteral("re2"), 1, 0, 999999.9);
     // Above 1 can be typed so that the operator hears why it is refused.

@@ -36,6 +36,7 @@ constexpr int kTabMinWidth = 720;
 QLineEdit* lineEdit(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    edit->setMaxLength(kLongestFieldText);
     // Room for a card or identity number of 18 digits.
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 20);
     return edit;

@@ -10,8 +10,9 @@ namespace vd {
 inline constexpr int kLongestSearchText = 100;
 
 // Why a typed search text cannot be searched for at all, checked before any
-// query is made: it holds a NUL character (which the database refuses) or is
-// longer than kLongestSearchText. Nothing when it may be searched for.
+// query is made: it holds a NUL character or a lone surrogate (see
+// isWellFormedText) or is longer than kLongestSearchText. Nothing when it may
+// be searched for.
 std::optional<QString> unsearchableText(const QString& text);
 
 } // namespace vd

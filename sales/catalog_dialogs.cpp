@@ -49,6 +49,7 @@ AmountEdit* wholeNumberField(QWidget* parent, const QString& name, int decimals)
 QLineEdit* textField(QWidget* parent, const QString& name) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
+    field->setMaxLength(kLongestFieldText);
     field->setMinimumWidth(220);
     return field;
 }

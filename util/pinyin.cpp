@@ -187,7 +187,12 @@ QByteArray keepIfInitialsMatch(const QByteArray& nameBytes, const QByteArray& ty
 }
 
 QString keepIfInitialsMatch(const QString& name, const QString& typed) {
-    return matchesInitials(toAnsi(name), toAnsi(typed)) ? name : QString();
+    // A typed character that code page 936 cannot hold would become "?", which
+    // matches anything: such a text matches no name.
+    const QByteArray typedBytes = toAnsi(typed);
+    if (fromAnsi(typedBytes) != typed)
+        return {};
+    return matchesInitials(toAnsi(name), typedBytes) ? name : QString();
 }
 
 } // namespace vd

@@ -32,7 +32,8 @@ bool matchesInitials(const QByteArray& nameBytes, const QByteArray& typedBytes);
 QByteArray keepIfInitialsMatch(const QByteArray& nameBytes, const QByteArray& typedBytes);
 
 // Same on Unicode texts, both converted to code page 936 for the comparison; the
-// result is `name` as passed.
+// result is `name` as passed. A typed text with a character code page 936 cannot
+// hold matches nothing.
 QString keepIfInitialsMatch(const QString& name, const QString& typed);
 
 } // namespace vd

@@ -244,6 +244,41 @@ TEST_P(DataModuleTest, FailingStatementInsideATransactionLeavesNothingWritten) {
     EXPECT_EQ(count(*dm, QStringLiteral("dindang")), 1);
 }
 
+// A text with a NUL or a lone surrogate is refused before the driver sees it,
+// in reads and in writes, with a message for the operator and not the
+// driver's; the transaction it is part of leaves nothing behind.
+TEST_P(DataModuleTest, TextsWithANulOrALoneSurrogateAreRefusedBeforeTheDriver) {
+    QString nul = QStringLiteral("10");
+    nul += QChar(u'\0');
+    QString surrogate = QStringLiteral("张");
+    surrogate += QChar(char16_t(0xD83D));
+    for (const QString& text : {nul, surrogate}) {
+        try {
+            Transaction tx(*dm);
+            dm->insert(QStringLiteral("dindang"), {{"lsh", "20240305BH1"}});
+            dm->insert(QStringLiteral("member"), {{"cardnum", "1001"}, {"name", text}});
+            tx.commit();
+            ADD_FAILURE() << "saved";
+        } catch (const DbError& error) {
+            EXPECT_EQ(error.kind(), DbError::Kind::MalformedText);
+            EXPECT_EQ(error.text(),
+                      QStringLiteral("输入的内容中含有无效字符（空字符或残缺的字符），请删除后重新输入"));
+        }
+        EXPECT_THROW(dm->selectOne(QStringLiteral("SELECT id FROM member WHERE cardnum = ?"), {text}),
+                     DbError);
+        EXPECT_THROW(dm->scalar(QStringLiteral("SELECT count(*) FROM member WHERE name = :n"),
+                                Params::named({{QStringLiteral("n"), text}})),
+                     DbError);
+        EXPECT_EQ(count(*dm, QStringLiteral("dindang")), 0);
+        EXPECT_EQ(count(*dm, QStringLiteral("member")), 0);
+    }
+    // A well-formed pair and the replacement character are kept as they are.
+    const QString odd = QStringLiteral("😀\uFFFD\u200F");
+    dm->insert(QStringLiteral("member"), {{"cardnum", "1001"}, {"name", odd}});
+    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT name FROM member WHERE cardnum = ?"), {"1001"}).toString(),
+              odd);
+}
+
 TEST_P(DataModuleTest, CommittedTransactionKeepsRowsAndInnerGuardRollsBackAlone) {
     {
         Transaction outer(*dm);

@@ -160,4 +160,14 @@ TEST(KeepIfInitialsMatchUnicode, ReturnsTheNameAsPassed) {
     EXPECT_EQ(vd::keepIfInitialsMatch(name, QStringLiteral("x")), QString());
 }
 
+// A typed character that code page 936 cannot hold is no "?" wildcard: it
+// matches no name, while a typed "?" still matches any character.
+TEST(KeepIfInitialsMatchUnicode, ACharacterCodePage936LacksMatchesNothing) {
+    const QString name = QStringLiteral("红烧肉");
+    EXPECT_EQ(vd::keepIfInitialsMatch(name, QStringLiteral("???")), name);
+    for (const QString& typed : {QStringLiteral("\uFFFD"), QStringLiteral("\u200Fh"),
+                                 QStringLiteral("h\u0632"), QStringLiteral("😀")})
+        EXPECT_EQ(vd::keepIfInitialsMatch(name, typed), QString()) << typed.toStdString();
+}
+
 } // namespace
