@@ -6,6 +6,7 @@
 #
 #   bash scripts/test-sanitizers.sh            # build and run everything
 #   bash scripts/test-sanitizers.sh -R Ini     # extra arguments go to ctest
+#   bash scripts/test-sanitizers.sh --fuzzers-only   # build only the fuzz harnesses
 #
 # BUILD_DIR overrides the folder. Leaks are reported too; the few that belong
 # to Qt's plugins and the database drivers are listed in
@@ -24,6 +25,11 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DVIPDESK_FUZZ=ON -DVIPDESK_BENCH=OFF "${launcher[@]}" >/dev/null
+if [ "${1:-}" = "--fuzzers-only" ]; then
+  mapfile -t fuzzers < <(grep -v '^$' "$build/tests/fuzz/fuzzers.txt")
+  cmake --build "$build" -j "$(nproc)" --target "${fuzzers[@]/#/fuzz_}"
+  exit 0
+fi
 cmake --build "$build" -j "$(nproc)"
 
 if [ -z "${VIPDESK_TEST_PG:-}" ]; then

@@ -370,7 +370,7 @@ TEST_P(OddInputTest, RechargeRemarkIsKeptOrRefused) {
     child<QAbstractButton>(*screen, "rechargeButton")->click();
     expectNoRawError();
     const std::map<QString, int> added =
-        expectOnlyAdded({QStringLiteral("inpay")}, {QStringLiteral("member")});
+        expectOnlyAdded({QStringLiteral("inpay")}, {QStringLiteral("member"), QStringLiteral("daytotal")});
     const int recharges = added.count(QStringLiteral("inpay")) ? added.at(QStringLiteral("inpay")) : 0;
     if (unstorable()) {
         EXPECT_EQ(recharges, 0);
@@ -409,7 +409,7 @@ TEST_P(OddInputTest, SaleRemarksAreKeptOrRefused) {
     expectNoRawError();
     const std::map<QString, int> added =
         expectOnlyAdded({QStringLiteral("dindang"), QStringLiteral("buydemo"), QStringLiteral("mingxi")},
-                        {QStringLiteral("member")});
+                        {QStringLiteral("member"), QStringLiteral("daytotal")});
     const int orders = added.count(QStringLiteral("dindang")) ? added.at(QStringLiteral("dindang")) : 0;
     if (unstorable()) {
         EXPECT_EQ(orders, 0);
