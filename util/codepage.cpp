@@ -81,7 +81,18 @@ QByteArray convert(const char* to, const char* from, const QByteArray& input, co
 } // namespace
 
 QByteArray toAnsi(const QString& text) {
-    return convert("CP936", "UTF-8", text.toUtf8(), QByteArray("?"), utf8Length);
+    // glibc's converters drop the Unicode tag characters (U+E0000-U+E007F)
+    // without a word; like any other character code page 936 lacks, each
+    // becomes "?".
+    QString plain = text;
+    for (qsizetype i = 0; i + 1 < plain.size(); ++i) {
+        if (plain.at(i).isHighSurrogate() && plain.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(plain.at(i), plain.at(i + 1));
+            if (code >= 0xE0000 && code <= 0xE007F)
+                plain.replace(i, 2, QLatin1Char('?'));
+        }
+    }
+    return convert("CP936", "UTF-8", plain.toUtf8(), QByteArray("?"), utf8Length);
 }
 
 QString fromAnsi(const QByteArray& bytes) {

@@ -17,6 +17,8 @@ TEST(Codepage, KnownDoubleByteCodes) {
 
 TEST(Codepage, UnmappableCharactersBecomeQuestionMarks) {
     EXPECT_EQ(vd::toAnsi(QStringLiteral("a😀b")), QByteArray("a?b"));
+    // Tag characters, which the system converter would drop silently.
+    EXPECT_EQ(vd::toAnsi(QString::fromUcs4(U"a\U000E0000\U00020000\U000E007Fb")), QByteArray("a???b"));
     EXPECT_EQ(vd::toAnsi(QString()), QByteArray());
     EXPECT_EQ(vd::fromAnsi(QByteArray("ok\xFF")), QStringLiteral("ok\uFFFD"));
 }
