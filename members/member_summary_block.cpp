@@ -59,7 +59,7 @@ MemberSummaryBlock::MemberSummaryBlock(QWidget* parent) : QWidget(parent) {
 void MemberSummaryBlock::setFactsTitle(const QString& title) {
     auto* group = new QGroupBox(title, this);
     auto* groupLayout = new QVBoxLayout(group);
-    static_cast<QVBoxLayout*>(layout())->replaceWidget(facts_, group);
+    delete layout()->replaceWidget(facts_, group); // the item that held the facts
     facts_->setParent(group);
     groupLayout->addWidget(facts_);
 }
