@@ -1,6 +1,7 @@
 #include "admin/field_extension_screen.h"
 
 #include "ui/action_guard.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -42,12 +43,6 @@ QLineEdit* edit(const QString& name, QWidget* parent) {
     return line;
 }
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QString typeName(const QString& type) {
     const QString t = type.toUpper();
     if (t == QLatin1String("C"))
@@ -87,10 +82,10 @@ FieldExtensionScreen::FieldExtensionScreen(Database& dm, Prompter& prompter, QWi
 
     columns_ = grid(QStringLiteral("ag1"),
                     {QStringLiteral("序号"), QStringLiteral("英文名"), QStringLiteral("中文名")}, this);
-    auto* upButton = button(QStringLiteral("upButton"), QStringLiteral("移上"), this);
-    auto* downButton = button(QStringLiteral("downButton"), QStringLiteral("移下"), this);
-    auto* dropButton = button(QStringLiteral("dropButton"), QStringLiteral("删除"), this);
-    auto* saveOrderButton = button(QStringLiteral("saveOrderButton"), QStringLiteral("保存设定"), this);
+    auto* upButton = pushButton(QStringLiteral("upButton"), QStringLiteral("移上"), this);
+    auto* downButton = pushButton(QStringLiteral("downButton"), QStringLiteral("移下"), this);
+    auto* dropButton = pushButton(QStringLiteral("dropButton"), QStringLiteral("删除"), this);
+    auto* saveOrderButton = pushButton(QStringLiteral("saveOrderButton"), QStringLiteral("保存设定"), this);
     auto* columnButtons = new QVBoxLayout;
     columnButtons->addWidget(upButton);
     columnButtons->addWidget(downButton);
@@ -113,7 +108,8 @@ FieldExtensionScreen::FieldExtensionScreen(Database& dm, Prompter& prompter, QWi
     columnType_ = new QLabel(attributes);
     columnType_->setObjectName(QStringLiteral("Label13"));
     columnType_->setStyleSheet(QStringLiteral("color: green"));
-    auto* changeButton = button(QStringLiteral("changeButton"), QStringLiteral("属性修改确认"), attributes);
+    auto* changeButton =
+        pushButton(QStringLiteral("changeButton"), QStringLiteral("属性修改确认"), attributes);
     auto* attributeLayout = new QGridLayout(attributes);
     attributeLayout->addWidget(new QLabel(QStringLiteral("英文名："), attributes), 0, 0);
     attributeLayout->addWidget(columnName_, 0, 1);
@@ -146,7 +142,7 @@ FieldExtensionScreen::FieldExtensionScreen(Database& dm, Prompter& prompter, QWi
     newDecimals_ = edit(QStringLiteral("Edit4"), adding);
     newLengthLabel_ = new QLabel(QStringLiteral("长度："), adding);
     newDecimalsLabel_ = new QLabel(QStringLiteral("小数位数："), adding);
-    auto* addButton = button(QStringLiteral("addButton"), QStringLiteral("确定新增"), adding);
+    auto* addButton = pushButton(QStringLiteral("addButton"), QStringLiteral("确定新增"), adding);
     auto* addLayout = new QGridLayout(adding);
     addLayout->addWidget(new QLabel(QStringLiteral("英文名："), adding), 0, 0);
     addLayout->addWidget(newName_, 0, 1);

@@ -43,6 +43,17 @@ void MemberFormDialog::reject() {
         QDialog::reject();
 }
 
+void MemberFormDialog::openFor(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
+                               const QString& cardnum, int mode, QWidget* parent) {
+    if (cardnum.isEmpty())
+        return;
+    MemberFormDialog form(dm, prompter, clock, dialogs, parent);
+    form.setMode(mode);
+    form.prepare();
+    if (form.loadMember(cardnum))
+        dialogs.run(form);
+}
+
 void MemberFormDialog::prepare() {
     runAction(prompter_, [this] {
         extensionScroll_->setFrameShape(QFrame::NoFrame);

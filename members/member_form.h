@@ -39,6 +39,8 @@ class Database;
 //   if (form.loadMember(card))
 //       dialogs.run(form);
 //
+// which `openFor` does for an existing member.
+//
 // In the view modes every input is read-only and saving is refused with the
 // mode's message. Database failures are shown with their own text and abandon
 // the action.
@@ -48,6 +50,11 @@ public:
     MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
                      QWidget* parent = nullptr);
     ~MemberFormDialog() override;
+
+    // Opens the form in `mode` on the member of `cardnum` and runs it; does
+    // nothing for an empty card, and only says so for an unknown one.
+    static void openFor(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
+                        const QString& cardnum, int mode, QWidget* parent);
 
     int mode() const { return mode_; }
     // One of kAddMember, kChangeMember, kViewMember, kViewMemberOnly; set before prepare.

@@ -218,13 +218,7 @@ QString MemberListScreen::cardAt(int row) const {
 }
 
 void MemberListScreen::openMember(const QString& cardnum, int mode) {
-    if (cardnum.isEmpty())
-        return;
-    MemberFormDialog form(dm_, prompter_, clock_, dialogs_, this);
-    form.setMode(mode);
-    form.prepare();
-    if (form.loadMember(cardnum))
-        dialogs_.run(form);
+    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, cardnum, mode, this);
 }
 
 void MemberListScreen::openRow(int row) {

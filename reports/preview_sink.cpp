@@ -1,6 +1,7 @@
 #include "preview_sink.h"
 
 #include "reports/pdf_output.h"
+#include "ui/busy_cursor.h"
 #include "util/prompter.h"
 
 #include <QAction>
@@ -10,19 +11,6 @@
 #include <QToolBar>
 
 namespace vd {
-
-namespace {
-
-// A wait cursor while pages are laid out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
 
 PreviewSink::PreviewSink(QWidget* parent, Prompter& prompter) : parent_(parent), prompter_(prompter) {}
 

@@ -168,14 +168,7 @@ PointsHistoryScreen::PointsHistoryScreen(const ScreenContext& context, QWidget* 
 }
 
 void PointsHistoryScreen::viewMember() {
-    const QString card = cardText();
-    if (card.isEmpty())
-        return;
-    MemberFormDialog form(dm_, prompter_, clock_, dialogs_, this);
-    form.setMode(kViewMember);
-    form.prepare();
-    if (form.loadMember(card))
-        dialogs_.run(form);
+    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, cardText(), kViewMember, this);
 }
 
 namespace {

@@ -10,6 +10,15 @@ PostingOutcome PostingOutcome::refused(const QString& message) {
     return outcome;
 }
 
+PostingOutcome PostingOutcome::posted(const QString& serial, double balance, double points) {
+    PostingOutcome outcome;
+    outcome.done = true;
+    outcome.serial = serial;
+    outcome.balance = balance;
+    outcome.points = points;
+    return outcome;
+}
+
 PostingParameters PostingParameters::fromSettings() {
     using settings::SystemParameters;
     return {SystemParameters::addnum(), SystemParameters::rejifen()};

@@ -19,6 +19,7 @@ struct PostingOutcome {
     double points = 0;  // the member's `jifen` after the posting
 
     static PostingOutcome refused(const QString& message);
+    static PostingOutcome posted(const QString& serial, double balance, double points);
     explicit operator bool() const { return done; }
 };
 

@@ -44,13 +44,7 @@ PostingOutcome RechargePosting::post(const RechargeRequest& request, const Clock
             {serial, card, amount, bonus, before, after, clock.now(), request.operatorName,
              rechargeText(amount, bonus, request.remark)});
         tx.commit();
-
-        PostingOutcome outcome;
-        outcome.done = true;
-        outcome.serial = serial;
-        outcome.balance = after;
-        outcome.points = member->jifen;
-        return outcome;
+        return PostingOutcome::posted(serial, after, member->jifen);
     });
 }
 

@@ -130,13 +130,7 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
             }
         }
         tx.commit();
-
-        PostingOutcome outcome;
-        outcome.done = true;
-        outcome.serial = serial;
-        outcome.balance = member->yuer;
-        outcome.points = left;
-        return outcome;
+        return PostingOutcome::posted(serial, member->yuer, left);
     });
 }
 

@@ -127,13 +127,7 @@ PostingOutcome SalePosting::post(const SaleRequest& request, const Clock& clock)
             }
         }
         tx.commit();
-
-        PostingOutcome outcome;
-        outcome.done = true;
-        outcome.serial = serial;
-        outcome.balance = newBalance;
-        outcome.points = pointsAfter;
-        return outcome;
+        return PostingOutcome::posted(serial, newBalance, pointsAfter);
     });
 }
 

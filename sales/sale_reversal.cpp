@@ -187,13 +187,7 @@ PostingOutcome SaleReversal::reverse(const SaleReversalRequest& request, const C
                   order.num("youhuiquan"), order.num("getjifen"), trimmed(order.text("paywhat")),
                   facts->referrer, facts->referrerPoints});
         tx.commit();
-
-        PostingOutcome outcome;
-        outcome.done = true;
-        outcome.serial = serial;
-        outcome.balance = balance;
-        outcome.points = buyerPoints;
-        return outcome;
+        return PostingOutcome::posted(serial, balance, buyerPoints);
     });
 }
 

@@ -12,10 +12,12 @@
 #include "sales/settlement_dialog.h"
 #include "ui/action_guard.h"
 #include "ui/amount_edit.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialog_service.h"
 #include "ui/link_label.h"
 #include "ui/numbered_grid.h"
 #include "ui/screen_registry.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -39,12 +41,6 @@ namespace vd {
 
 namespace {
 
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QLabel* caption(const QString& text, QWidget* parent) {
     return new QLabel(text, parent);
 }
@@ -57,17 +53,6 @@ void fitNameColumn(QTableWidget* grid) {
         header->setSectionResizeMode(column,
                                      column == 2 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
 }
-
-// The busy cursor while a posting runs: when another counter holds the
-// database, the posting waits for it (up to half a minute) and the operator
-// sees that the program is at work rather than stuck.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 int selectedRow(const QTableWidget* grid) {
     const auto rows = grid->selectionModel() ? grid->selectionModel()->selectedRows() : QModelIndexList();
@@ -83,8 +68,8 @@ SaleScreen::SaleScreen(Database& dm, Prompter& prompter, const Clock& clock, Dia
     setObjectName(QStringLiteral("Tmysale"));
 
     lookup_ = new CardLookupPanel(dm_, prompter_, dialogs_, this);
-    auto* clear = button(QStringLiteral("clearScreen"), QStringLiteral("清空"), this);
-    auto* view = button(QStringLiteral("viewMember"), QStringLiteral("查看该会员详细资料"), this);
+    auto* clear = pushButton(QStringLiteral("clearScreen"), QStringLiteral("清空"), this);
+    auto* view = pushButton(QStringLiteral("viewMember"), QStringLiteral("查看该会员详细资料"), this);
     auto* left = new QVBoxLayout;
     left->addWidget(lookup_, 1);
     auto* leftButtons = new QHBoxLayout;
@@ -160,7 +145,7 @@ QWidget* SaleScreen::buildSalePage() {
     printSale_ = new QCheckBox(QStringLiteral("打印消费小票"), page);
     printSale_->setObjectName(QStringLiteral("printSale"));
     printSale_->setChecked(true);
-    auto* settle = button(QStringLiteral("settle"), QStringLiteral("结算"), page);
+    auto* settle = pushButton(QStringLiteral("settle"), QStringLiteral("结算"), page);
     settle->setMinimumHeight(40);
     remark_ = new QPlainTextEdit(page);
     remark_->setObjectName(QStringLiteral("remark"));
@@ -183,9 +168,9 @@ QWidget* SaleScreen::buildSalePage() {
     top->addLayout(right);
 
     items_ = new SaleItemGrid([this](const QString& code) { return catalogue_.productByCode(code); }, page);
-    auto* add = button(QStringLiteral("addItem"), QStringLiteral("增加"), page);
-    auto* remove = button(QStringLiteral("removeItem"), QStringLiteral("删除选中行"), page);
-    auto* empty = button(QStringLiteral("clearItems"), QStringLiteral("清空列表"), page);
+    auto* add = pushButton(QStringLiteral("addItem"), QStringLiteral("增加"), page);
+    auto* remove = pushButton(QStringLiteral("removeItem"), QStringLiteral("删除选中行"), page);
+    auto* empty = pushButton(QStringLiteral("clearItems"), QStringLiteral("清空列表"), page);
     auto* itemButtons = new QHBoxLayout;
     itemButtons->addWidget(add);
     itemButtons->addWidget(remove);
@@ -200,7 +185,7 @@ QWidget* SaleScreen::buildSalePage() {
                                {QStringLiteral("序号"), QStringLiteral("编码"), QStringLiteral("产品名称"),
                                 QStringLiteral("单价"), QStringLiteral("备注")});
     fitNameColumn(finderGrid_);
-    auto* closeFinder = button(QStringLiteral("closeFinder"), QStringLiteral("Close"), finder_);
+    auto* closeFinder = pushButton(QStringLiteral("closeFinder"), QStringLiteral("Close"), finder_);
     auto* finderLayout = new QVBoxLayout(finder_);
     finderLayout->addWidget(finderText_);
     finderLayout->addWidget(new QLabel(QStringLiteral("双击选中行即可加入列表"), finder_));
@@ -243,7 +228,7 @@ QWidget* SaleScreen::buildRedemptionPage() {
     giftGrid_ = numberedGrid(giftBox, QStringLiteral("ag2"),
                              {QStringLiteral("序号"), QStringLiteral("礼品编号"), QStringLiteral("礼品名称"),
                               QStringLiteral("所需积分"), QStringLiteral("剩余数量")});
-    auto* refresh = button(QStringLiteral("refreshGifts"), QStringLiteral("刷新可兑换礼品"), giftBox);
+    auto* refresh = pushButton(QStringLiteral("refreshGifts"), QStringLiteral("刷新可兑换礼品"), giftBox);
     auto* link = new LinkLabel(QStringLiteral("点此设置"), giftBox);
     link->setObjectName(QStringLiteral("giftSettings"));
     auto* giftFooter = new QHBoxLayout;
@@ -255,9 +240,9 @@ QWidget* SaleScreen::buildRedemptionPage() {
     giftLayout->addWidget(giftGrid_, 1);
     giftLayout->addLayout(giftFooter);
 
-    auto* add = button(QStringLiteral("addGift"), QStringLiteral("增加>>"), page);
-    auto* remove = button(QStringLiteral("removeGift"), QStringLiteral("<<移除"), page);
-    auto* quantity = button(QStringLiteral("changeQuantity"), QStringLiteral("修改数量"), page);
+    auto* add = pushButton(QStringLiteral("addGift"), QStringLiteral("增加>>"), page);
+    auto* remove = pushButton(QStringLiteral("removeGift"), QStringLiteral("<<移除"), page);
+    auto* quantity = pushButton(QStringLiteral("changeQuantity"), QStringLiteral("修改数量"), page);
     auto* middle = new QVBoxLayout;
     middle->addStretch();
     middle->addWidget(add);
@@ -275,7 +260,7 @@ QWidget* SaleScreen::buildRedemptionPage() {
     basketTotal_ = new QLabel(QStringLiteral("0"), basketBox);
     basketTotal_->setObjectName(QStringLiteral("basketTotal"));
     basketTotal_->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
-    auto* redeem = button(QStringLiteral("redeem"), QStringLiteral("马上兑换"), basketBox);
+    auto* redeem = pushButton(QStringLiteral("redeem"), QStringLiteral("马上兑换"), basketBox);
     redeem->setMinimumHeight(36);
     printRedemption_ = new QCheckBox(QStringLiteral("打印兑换小票"), basketBox);
     printRedemption_->setObjectName(QStringLiteral("printRedemption"));
@@ -388,14 +373,8 @@ void SaleScreen::clearScreen() {
 }
 
 void SaleScreen::viewMember() {
-    const QString card = trimmed(lookup_->cardText());
-    if (card.isEmpty())
-        return;
-    MemberFormDialog form(dm_, prompter_, clock_, dialogs_, this);
-    form.setMode(kViewMember);
-    form.prepare();
-    if (form.loadMember(card))
-        dialogs_.run(form);
+    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, trimmed(lookup_->cardText()), kViewMember,
+                              this);
 }
 
 // --- settlement ------------------------------------------------------------

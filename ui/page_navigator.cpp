@@ -2,6 +2,7 @@
 
 #include "ui/action_guard.h"
 #include "ui/list_model.h"
+#include "ui/widgets.h"
 #include "util/prompter.h"
 
 #include <QHBoxLayout>
@@ -11,26 +12,16 @@
 
 namespace vd {
 
-namespace {
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-} // namespace
-
 PageNavigator::PageNavigator(PagedList& list, ListModel& grid, Prompter& prompter, QWidget* parent)
     : QWidget(parent), list_(list), grid_(grid), prompter_(prompter) {
     setObjectName(QStringLiteral("pnl"));
-    btnFirst_ = button("btnFirst", QStringLiteral("<< 首页"), this);
-    btnPrior_ = button("btnPrior", QStringLiteral("< 上一页"), this);
+    btnFirst_ = pushButton(QStringLiteral("btnFirst"), QStringLiteral("<< 首页"), this);
+    btnPrior_ = pushButton(QStringLiteral("btnPrior"), QStringLiteral("< 上一页"), this);
     edtPageNO_ = new QLineEdit(this);
     edtPageNO_->setObjectName(QStringLiteral("edtPageNO"));
     edtPageNO_->setMaximumWidth(60);
-    btnNext_ = button("btnNext", QStringLiteral("下一页 >"), this);
-    btnLast_ = button("btnLast", QStringLiteral("末页 >>"), this);
+    btnNext_ = pushButton(QStringLiteral("btnNext"), QStringLiteral("下一页 >"), this);
+    btnLast_ = pushButton(QStringLiteral("btnLast"), QStringLiteral("末页 >>"), this);
     tip_ = new QLabel(this);
     tip_->setObjectName(QStringLiteral("tip"));
     tip_->setStyleSheet(QStringLiteral("color: green;"));

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -12,6 +13,9 @@ namespace vd {
 // short enough for every such text to fit an index entry of either database
 // (PostgreSQL refuses an index entry of more than a few kilobytes).
 inline constexpr int kLongestFieldText = 100;
+
+// A push button found by `objectName`.
+QPushButton* pushButton(const QString& objectName, const QString& caption, QWidget* parent);
 
 // A text-only, flat tool button of a screen's tool row, found by `objectName`.
 QToolButton* toolButton(const QString& objectName, const QString& caption, QWidget* parent);
