@@ -167,7 +167,15 @@ QWidget* SaleScreen::buildSalePage() {
     top->addLayout(amountsAndRemark, 1);
     top->addLayout(right);
 
-    items_ = new SaleItemGrid([this](const QString& code) { return catalogue_.productByCode(code); }, page);
+    // Enter in the code column looks the product up from inside a key event,
+    // so the lookup runs as a user action of its own.
+    items_ = new SaleItemGrid(
+        [this](const QString& code) {
+            std::optional<ProductItem> product;
+            runAction(prompter_, [&] { product = catalogue_.productByCode(code); });
+            return product;
+        },
+        page);
     auto* add = pushButton(QStringLiteral("addItem"), QStringLiteral("增加"), page);
     auto* remove = pushButton(QStringLiteral("removeItem"), QStringLiteral("删除选中行"), page);
     auto* empty = pushButton(QStringLiteral("clearItems"), QStringLiteral("清空列表"), page);

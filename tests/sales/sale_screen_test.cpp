@@ -307,6 +307,28 @@ TEST_F(SaleScreenTest, ItemGridKeysAddFillAndRemoveLines) {
     EXPECT_EQ(gridRows("ag1"), QStringList{"|||||"});
 }
 
+// The code lookup runs inside a key event: a database failure there is shown
+// to the operator and leaves the line as typed, whichever way Enter came.
+TEST_F(SaleScreenTest, AFailedCodeLookupIsReportedAndTheLineKept) {
+    dm->exec(QStringLiteral("ALTER TABLE myproduce RENAME TO myproduce_away"));
+    auto* grid = screen->items();
+    grid->setCurrentCell(0, SaleItemGrid::Code);
+    grid->editItem(grid->item(0, SaleItemGrid::Code));
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("P1"));
+    key(editor, Qt::Key_Return);
+    grid->setCell(0, SaleItemGrid::Code, QStringLiteral("P2"));
+    grid->setCurrentCell(0, SaleItemGrid::Code);
+    key(grid, Qt::Key_Return);
+    dm->exec(QStringLiteral("ALTER TABLE myproduce_away RENAME TO myproduce"));
+
+    ASSERT_EQ(prompter.shown().size(), 2u) << prompter.texts().join(u'|').toStdString();
+    for (const auto& box : prompter.shown())
+        EXPECT_EQ(box.icon, Prompter::Icon::Critical) << box.text.toStdString();
+    EXPECT_EQ(gridRows("ag1").front(), "1|P2||||");
+}
+
 TEST_F(SaleScreenTest, ProductFinderPutsThePickedProductIntoTheGrid) {
     screen->items()->setCell(0, SaleItemGrid::Code, QStringLiteral("P2"));
     screen->showFinder();
