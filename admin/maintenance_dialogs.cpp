@@ -7,7 +7,6 @@
 #include "util/prompter.h"
 #include "util/values.h"
 
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -208,9 +207,12 @@ void ClearDataDialog::startClearing() {
                            QStringLiteral("您确定要将选定日期前的历史数据全部删除掉是吗?")))
         return;
     progress_->setValue(0);
+    // The bar is painted as it moves; the event loop is not run inside the
+    // clearing's transaction, where a timer or a network answer could open a
+    // window while the other counters wait for the lock.
     const auto counts = clearing_.clear(before_->dateTime(), [this](int done, int) {
         progress_->setValue(done);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        progress_->repaint();
     });
     prompter_.info(HistoryClearing::report(counts));
 }
