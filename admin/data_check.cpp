@@ -11,10 +11,6 @@ namespace vd {
 
 namespace {
 
-// Amounts are kept to cents and points to whole numbers: anything closer than
-// half a cent is the same figure stored twice as a double.
-constexpr double kTolerance = 0.005;
-
 QString figure(double value) {
     return plainNumber(roundHalfAway(value, 2));
 }
@@ -76,16 +72,16 @@ void DataCheck::checkPointsHistory(DataCheckReport& report) {
             "lag(coalesce(endnum, 0)) OVER (PARTITION BY cardnum ORDER BY id) AS prevend FROM mingxi) chain "
             "WHERE abs(endnum - oldnum - chgnum) > ? OR (prevend IS NOT NULL AND abs(oldnum - prevend) > ?) "
             "ORDER BY cardnum, id"),
-        {kTolerance, kTolerance});
+        {kHalfCent, kHalfCent});
     for (const Row& row : rows) {
         const QString card = trimmed(row.text("cardnum"));
         const QString serial = trimmed(row.text("lsh"));
         const double before = row.num("oldnum"), change = row.num("chgnum"), after = row.num("endnum");
-        if (std::abs(after - before - change) > kTolerance)
+        if (std::abs(after - before - change) > kHalfCent)
             report.violations.push_back({QStringLiteral("积分记录计算不符"), card, serial,
                                          QStringLiteral("原积分 %1 + 变动 %2 ≠ 现积分 %3")
                                              .arg(figure(before), figure(change), figure(after))});
-        if (!row.isNull("prevend") && std::abs(before - row.num("prevend")) > kTolerance)
+        if (!row.isNull("prevend") && std::abs(before - row.num("prevend")) > kHalfCent)
             report.violations.push_back({QStringLiteral("积分记录不连续"), card, serial,
                                          QStringLiteral("上一条记录止于 %1，本条从 %2 开始")
                                              .arg(figure(row.num("prevend")), figure(before))});
@@ -98,7 +94,7 @@ void DataCheck::checkPointsHistory(DataCheckReport& report) {
     report.members = int(members.size());
     for (const Row& row : members) {
         const double points = row.num("jifen"), last = row.num("endnum");
-        if (std::abs(points - last) > kTolerance)
+        if (std::abs(points - last) > kHalfCent)
             report.violations.push_back(
                 {QStringLiteral("积分与积分记录不符"), trimmed(row.text("cardnum")), trimmed(row.text("lsh")),
                  QStringLiteral("会员积分 %1，最后一条积分记录止于 %2").arg(figure(points), figure(last))});
@@ -115,7 +111,7 @@ void DataCheck::checkRecharges(DataCheckReport& report) {
             "SELECT cardnum, lsh, pay, pay2, oldhave, nowhave FROM inpay WHERE "
             "abs(coalesce(nowhave, 0) - coalesce(oldhave, 0) - coalesce(pay, 0) - coalesce(pay2, 0)) "
             "> ? ORDER BY id"),
-        {kTolerance});
+        {kHalfCent});
     for (const Row& row : rows)
         report.violations.push_back({QStringLiteral("充值前后余额不符"), trimmed(row.text("cardnum")),
                                      trimmed(row.text("lsh")),
@@ -132,7 +128,7 @@ void DataCheck::checkRedemptions(DataCheckReport& report) {
             "getlpminxi "
             "GROUP BY lsh) l ON l.lsh = g.lsh "
             "WHERE abs(coalesce(g.outjifen, 0) - coalesce(l.points, 0)) > ? ORDER BY g.id"),
-        {kTolerance});
+        {kHalfCent});
     for (const Row& row : rows)
         report.violations.push_back({QStringLiteral("兑换积分与明细不符"), trimmed(row.text("cardnum")),
                                      trimmed(row.text("lsh")),
@@ -182,7 +178,7 @@ void DataCheck::checkGiftStock(DataCheckReport& report) {
         QStringLiteral(
             "SELECT sid, name, outhave, nowhave, tnum FROM huliping WHERE "
             "abs(coalesce(outhave, 0) + coalesce(nowhave, 0) - coalesce(tnum, 0)) > ? ORDER BY id"),
-        {kTolerance});
+        {kHalfCent});
     for (const Row& row : rows)
         report.violations.push_back(
             {QStringLiteral("礼品库存不符"), QString(), QString(),

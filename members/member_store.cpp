@@ -6,19 +6,14 @@
 #include "util/pinyin.h"
 #include "util/values.h"
 
-#include <cmath>
-
 namespace vd {
 
 namespace {
 
 constexpr int kAddedMark = 9;
 constexpr int kChangedMark = 0;
-
-// Figures are kept to cents: closer than half a cent is the same figure.
-bool same(double a, double b) {
-    return std::abs(a - b) < 0.005;
-}
+// Serialises the adding of members on a server database (SQLite writes one at a time anyway).
+constexpr qint64 kMemberAddLockKey = 0x5644'0012;
 
 } // namespace
 
@@ -83,6 +78,10 @@ MemberStore::Outcome MemberStore::add(const MemberValues& member, const std::opt
     if (withPhoto)
         photoTx.emplace(dm_, Db::Pic);
     Transaction tx(dm_, Db::Main);
+    // Two counters adding the same card at once: the second waits here and
+    // then finds the card taken.
+    if (const QString lock = dm_.dialect().writerLock(); !lock.isEmpty())
+        dm_.scalar(lock, {kMemberAddLockKey});
     if (findMember(dm_, member.cardnum))
         return Outcome::DuplicateCard;
     dm_.insert(QStringLiteral("member"), row(member, kAddedMark));
@@ -117,7 +116,7 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
         pointsBefore = stored->num(QStringLiteral("jifen"));
         if (shown) {
             const auto keep = [&](const char* column, double saved, double seen) {
-                if (same(saved, seen))
+                if (sameFigure(saved, seen))
                     values.insert(QString::fromLatin1(column), stored->value(QString::fromLatin1(column)));
             };
             keep("yuer", member.yuer, shown->yuer);
@@ -135,7 +134,7 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
     dm_.exec(QStringLiteral("UPDATE member SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
              Params(bound));
     const double pointsAfter = values.value(QStringLiteral("jifen")).toDouble();
-    if (!same(pointsAfter, pointsBefore))
+    if (!sameFigure(pointsAfter, pointsBefore))
         dm_.insert(QStringLiteral("mingxi"),
                    {{QStringLiteral("cardnum"), member.cardnum},
                     {QStringLiteral("lsh"), QString()},

@@ -14,6 +14,10 @@ QString formatDateTime(const QDateTime& time) {
     return time.toString(QLatin1String(kDateTimeFormat));
 }
 
+bool sameFigure(double a, double b) {
+    return std::abs(a - b) < kHalfCent;
+}
+
 double roundHalfAway(double value, int decimals) {
     if (!std::isfinite(value))
         return value;

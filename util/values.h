@@ -18,6 +18,11 @@ QString formatDateTime(const QDateTime& time);
 // Rounds half away from zero to `decimals` places (2.345 -> 2.35, -2.5 -> -3).
 double roundHalfAway(double value, int decimals = 0);
 
+// Amounts are kept to cents and points to whole numbers: two stored figures
+// closer than half a cent are the same figure.
+inline constexpr double kHalfCent = 0.005;
+bool sameFigure(double a, double b);
+
 // The shortest plain decimal text that reads back as the same value: 12, 12.5,
 // 0, 0.1, 1234567.89; never an exponent or thousands separators. -0 gives "0".
 QString plainNumber(double value);

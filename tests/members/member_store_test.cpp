@@ -2,6 +2,9 @@
 #include "members/member_store.h"
 #include "util/clock.h"
 
+#include <chrono>
+#include <future>
+
 namespace vd::test {
 namespace {
 
@@ -38,6 +41,25 @@ TEST_P(MemberStoreTest, AddingAnExistingCardWritesNothing) {
     EXPECT_EQ(member(QStringLiteral("R1"))->num(QStringLiteral("jifen")), 5.0);
     EXPECT_EQ(count(QStringLiteral("mingxi")), 0);
     EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
+}
+
+// Another counter adding the same card meanwhile waits for the first one and
+// then finds the card taken: a card number stands for one member.
+TEST_P(MemberStoreTest, TwoCountersCannotAddTheSameCard) {
+    using namespace std::chrono_literals;
+    Transaction held(*dm);
+    ASSERT_EQ(MemberStore(*dm, clock).add(newMember(QStringLiteral("1001"), QStringLiteral("张三")), {}, 0),
+              MemberStore::Outcome::Saved);
+    auto other = std::async(std::launch::async, [config = config()] {
+        Database second(config);
+        FixedClock secondClock{kNow};
+        return MemberStore(second, secondClock)
+            .add(newMember(QStringLiteral("1001"), QStringLiteral("李四")), {}, 0);
+    });
+    EXPECT_EQ(other.wait_for(500ms), std::future_status::timeout);
+    held.commit();
+    EXPECT_EQ(other.get(), MemberStore::Outcome::DuplicateCard);
+    EXPECT_EQ(count(QStringLiteral("member")), 1);
 }
 
 struct ReferralCase {
