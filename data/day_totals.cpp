@@ -205,23 +205,25 @@ QString Difference::text() const {
 
 std::vector<Difference> check(Database& dm) {
     const SqlDialect& d = dm.dialect();
+    // Both sides come from one statement, so that postings committed while the
+    // check runs cannot show as differences.
+    QString sql = QStringLiteral("SELECT 0 AS side, sumday, kind, paywhat, num, amount FROM daytotal");
+    for (const Source& s : kSources)
+        sql += QStringLiteral(" UNION ALL SELECT 1 AS side, sumday, kind, paywhat, num, amount FROM (%1) %2")
+                   .arg(summedRows(d, s), QStringLiteral("rows_") + QString::fromLatin1(s.table));
     std::map<Key, Sums> days;
-    const auto keyOf = [](const Row& row) {
-        return Key{row.time(QStringLiteral("sumday")).date().toString(QStringLiteral("yyyy-MM-dd")),
-                   row.text(QStringLiteral("kind")), row.text(QStringLiteral("paywhat"))};
-    };
-    for (const Row& row :
-         dm.select(QStringLiteral("SELECT sumday, kind, paywhat, num, amount FROM daytotal"))) {
-        Sums& sums = days[keyOf(row)];
-        sums.stored += row.integer(QStringLiteral("num"));
-        sums.storedAmount += row.num(QStringLiteral("amount"));
-    }
-    for (const Source& s : kSources) {
-        const auto rows = dm.select(summedRows(d, s));
-        for (const Row& row : rows) {
-            Sums& sums = days[keyOf(row)];
-            sums.rows += row.integer(QStringLiteral("num"));
-            sums.rowAmount += row.num(QStringLiteral("amount"));
+    for (const Row& row : dm.select(sql)) {
+        Sums& sums =
+            days[Key{row.time(QStringLiteral("sumday")).date().toString(QStringLiteral("yyyy-MM-dd")),
+                     row.text(QStringLiteral("kind")), row.text(QStringLiteral("paywhat"))}];
+        const qint64 count = row.integer(QStringLiteral("num"));
+        const double amount = row.num(QStringLiteral("amount"));
+        if (row.integer(QStringLiteral("side")) == 0) {
+            sums.stored += count;
+            sums.storedAmount += amount;
+        } else {
+            sums.rows += count;
+            sums.rowAmount += amount;
         }
     }
     std::vector<Difference> differences;

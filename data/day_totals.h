@@ -49,12 +49,13 @@ struct Difference {
     double storedAmount = 0;
     double rowAmount = 0;
 
-    // "2024-05-10 dindang 现金支付: 记录 3 笔 / 合计 3 笔, 金额 30 / 合计 31"
+    // "每日汇总与明细不符：2024-05-10 消费 现金支付，汇总 3 笔 金额 30，明细 3 笔 金额 31"
     QString text() const;
 };
 
 // Compares every day total with the rows of its day (counts exactly, amounts
-// to the cent); empty when they agree. Reads every row of the three tables.
+// to the cent), both read in one statement; empty when they agree. Reads every
+// row of the three tables.
 std::vector<Difference> check(Database& dm);
 
 } // namespace vd::dayTotals
