@@ -199,7 +199,7 @@ private:
         for (std::size_t i = 0; i < gifts_.size(); ++i) {
             const DemoGift& g = gifts_[i];
             const GiftInput input{g.sid, g.name, g.jifen, 0, double(g.total), double(g.total), QString()};
-            expectSaved(catalog.addGift(input, GiftPicture{giftPicture(int(i)), QStringLiteral("png")}));
+            expectSaved(catalog.addGift(input, GiftPicture{giftPicture(int(i)), QStringLiteral(".jpg")}));
         }
     }
 
@@ -208,7 +208,8 @@ private:
             throw DbError(outcome.message);
     }
 
-    // A plain PNG: a coloured tile with a lighter disc, one hue per gift.
+    // A plain JPEG, as the gift dialog stores a picture: a coloured tile with a lighter disc, one hue per
+    // gift.
     static QByteArray giftPicture(int index) {
         QImage image(160, 120, QImage::Format_RGB32);
         const QColor tile = QColor::fromHsv((index * 57) % 360, 110, 225);
@@ -224,7 +225,7 @@ private:
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        image.save(&buffer, "JPG");
         return bytes;
     }
 

@@ -97,10 +97,11 @@ void checkHistoryAgrees(Database& dmRef, bool bulk) {
                 .toDouble();
         EXPECT_EQ(gift.num("outhave"), redeemed);
         EXPECT_EQ(gift.num("outhave") + gift.num("nowhave"), gift.num("tnum"));
-        // Each gift shows a picture of its own.
+        // Each gift shows a picture of its own, a JPEG stored as the gift dialog stores one.
         const std::optional<GiftPicture> picture = CatalogStore(*dm).giftPicture(gift.text("sid"));
         ASSERT_TRUE(picture) << gift.text("sid").toStdString();
-        EXPECT_FALSE(QImage::fromData(picture->bytes).isNull()) << gift.text("sid").toStdString();
+        EXPECT_EQ(picture->ext, ".jpg");
+        EXPECT_FALSE(QImage::fromData(picture->bytes, "JPG").isNull()) << gift.text("sid").toStdString();
     }
 
     // The day totals agree with the rows, posted or written in bulk.
