@@ -103,15 +103,16 @@ SaleReversal::Check SaleReversal::check(const QString& serial, const Clock& cloc
         result.refusal = tooOldText();
         return result;
     }
+    // The same reasons in the same order as the undo gives them.
+    const auto buyer = findMember(dm_, result.order.card);
+    if (!buyer) {
+        result.refusal = memberGoneText();
+        return result;
+    }
     for (const auto& [card, points] : facts->credits) {
-        const auto member = findMember(dm_, card);
-        if (!member) {
-            if (card == result.order.card) {
-                result.refusal = memberGoneText();
-                return result;
-            }
+        const auto member = card == result.order.card ? buyer : findMember(dm_, card);
+        if (!member)
             continue;
-        }
         if (member->jifen < points) {
             result.refusal = pointsSpentText();
             return result;

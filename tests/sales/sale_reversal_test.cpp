@@ -12,6 +12,7 @@ namespace {
 const QString kTooOld = QStringLiteral("只能撤消最近7天的订单");
 const QString kPointsSpent = QStringLiteral("该订单获得的积分已被使用，无法撤消");
 const QString kNotFound = QStringLiteral("没有找到该订单，无法撤消");
+const QString kMemberGone = QStringLiteral("该订单的会员已不存在，无法撤消");
 
 // A buyer B referred by R; both start empty and B is recharged through the
 // counter, so that every balance and point has its history row.
@@ -206,6 +207,17 @@ TEST_P(SaleReversalTest, RefusalsChangeNothing) {
              return serial;
          },
          kNotFound},
+        // The check before the dialog and the undo itself give the same reason,
+        // even when the referrer's card sorts before the buyer's.
+        {"the buyer has left and the referrer spent the credit",
+         [&] {
+             addMember(QStringLiteral("Z"), 0, 0, {{"tuiper", "R"}});
+             const QString serial = sell(20, 2, PaymentMethod::Cash, QStringLiteral("Z"));
+             dm->exec("DELETE FROM member WHERE cardnum = 'Z'");
+             dm->exec("UPDATE member SET jifen = 0 WHERE cardnum = 'R'");
+             return serial;
+         },
+         kMemberGone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
