@@ -55,7 +55,7 @@ std::vector<DictionaryField> FieldExtension::userDictionary() const {
 }
 
 QStringList FieldExtension::tableColumns() const {
-    return const_cast<Database&>(dm_).columns(kTable);
+    return dm_.columns(kTable);
 }
 
 std::vector<ExtensionColumn> FieldExtension::userColumns() const {

@@ -428,11 +428,11 @@ void SaleScreen::settle() {
     }
     prompter_.info(QStringLiteral("订单保存成功"));
     if (printSale_->isChecked())
-        printReceipt(int(ReceiptKind::Sale), card_, outcome.serial);
+        printReceipt(ReceiptKind::Sale, card_, outcome.serial);
     reset(SalePage);
 }
 
-void SaleScreen::printReceipt(int kind, const QString& card, const QString& serial) {
+void SaleScreen::printReceipt(ReceiptKind kind, const QString& card, const QString& serial) {
     // The posting is done whatever happens to the receipt: a printing failure
     // is told and the counter goes on.
     runAction(prompter_, [&] {
@@ -442,7 +442,7 @@ void SaleScreen::printReceipt(int kind, const QString& card, const QString& seri
                 printers_ = std::make_unique<PrinterOutput>(this, prompter_);
             output = printers_.get();
         }
-        Receipts(dm_, clock_, *output).issue(ReceiptKind(kind), ReceiptOccasion::Counter, card, serial);
+        Receipts(dm_, clock_, *output).issue(kind, ReceiptOccasion::Counter, card, serial);
     });
 }
 
@@ -593,7 +593,7 @@ void SaleScreen::redeem() {
         return;
     }
     if (printRedemption_->isChecked())
-        printReceipt(int(ReceiptKind::Redemption), card, outcome.serial);
+        printReceipt(ReceiptKind::Redemption, card, outcome.serial);
     prompter_.info(QStringLiteral("兑换完毕"));
     reset(RedemptionPage);
 }

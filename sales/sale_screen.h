@@ -27,6 +27,7 @@ class DialogService;
 class Prompter;
 class ReceiptOutput;
 class SaleItemGrid;
+enum class ReceiptKind;
 struct Member;
 struct ScreenContext;
 
@@ -90,7 +91,7 @@ private:
     void showGifts(std::vector<GiftItem> gifts);
     void listGiftsFor(const QString& card, bool tellWhenNone);
     void showBasket();
-    void printReceipt(int kind, const QString& card, const QString& serial);
+    void printReceipt(ReceiptKind kind, const QString& card, const QString& serial);
 
     Database& dm_;
     Prompter& prompter_;

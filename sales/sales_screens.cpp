@@ -9,8 +9,6 @@
 
 namespace vd {
 
-// Screens without a maker are declared with their rights and kind; they open
-// as the "功能建设中" placeholder until they are built.
 void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::Sale, {}, makeSaleScreen);
     registry.add(ScreenId::Recharge, {.right = kRightRecharge}, makeRechargeScreen);
