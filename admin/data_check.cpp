@@ -50,6 +50,7 @@ DataCheckReport DataCheck::run() {
     checkRedemptions(report);
     checkOrphanLines(report);
     checkSerials(report);
+    checkCards(report);
     checkGiftStock(report);
     checkDayTotals(report);
     return report;
@@ -171,6 +172,14 @@ void DataCheck::checkSerials(DataCheckReport& report) {
         report.violations.push_back({QStringLiteral("流水号重复"), trimmed(row.text("cardnum")),
                                      trimmed(row.text("lsh")),
                                      QStringLiteral("消费订单用了一张已撤消订单的流水号")});
+}
+
+void DataCheck::checkCards(DataCheckReport& report) {
+    // A card number stands for one member: every posting finds its member by it.
+    for (const Row& row : dm_.select(QStringLiteral("SELECT cardnum, count(*) AS times FROM member GROUP BY "
+                                                    "cardnum HAVING count(*) > 1 ORDER BY cardnum")))
+        report.violations.push_back({QStringLiteral("会员卡号重复"), trimmed(row.text("cardnum")), QString(),
+                                     QStringLiteral("会员资料中出现 %1 次").arg(row.integer("times"))});
 }
 
 void DataCheck::checkGiftStock(DataCheckReport& report) {

@@ -46,6 +46,7 @@ struct DataCheckReport {
 //   - every sale line and redemption line has its order;
 //   - every serial number is used once: within sales, recharges and
 //     redemptions, and no sale takes the number of an undone one;
+//   - every card number belongs to one member;
 //   - each gift's redeemed and remaining pieces add up to its total;
 //   - the statistics' day totals equal what the rows of each day sum to.
 // Balances have no history of their own to compare with (card sales and undos
@@ -63,6 +64,7 @@ private:
     void checkRedemptions(DataCheckReport& report);
     void checkOrphanLines(DataCheckReport& report);
     void checkSerials(DataCheckReport& report);
+    void checkCards(DataCheckReport& report);
     void checkGiftStock(DataCheckReport& report);
     void checkDayTotals(DataCheckReport& report);
 

@@ -174,6 +174,10 @@ const CorruptionCase kCorruptions[] = {
     {"OrderUndoneTwice",
      {"INSERT INTO undolog (lsh, cardnum) VALUES ('20240305BH2', 'B')"},
      {{"流水号重复", "B", "20240305BH2"}}},
+    {"CardTwice",
+     {"INSERT INTO member (cardnum, name, jifen, yuer) SELECT cardnum, name, jifen, yuer FROM member "
+      "WHERE cardnum = 'A'"},
+     {{"会员卡号重复", "A", ""}}},
     {"GiftStockDoesNotAddUp", {"UPDATE huliping SET nowhave = nowhave - 1"}, {{"礼品库存不符", "", ""}}},
     // The statistics read a period's figures from the day totals.
     {"DayTotalOffItsRows",
