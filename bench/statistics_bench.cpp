@@ -59,16 +59,26 @@ void bindMethods(sqlite3_stmt* statement, int first) {
     bindText(statement, first + 2, "其它非现金支付方式");
 }
 
+// Figure 1, the year's new members, and figure 8, the card balances: read the
+// same way whichever way figures 2 to 6 are summed.
+void readNewMembers(Shop& shop) {
+    sqlite3_stmt* s = shop.raw.statement("SELECT count(*) FROM member WHERE regdate >= ? AND regdate < ?");
+    bindYear(s, 1);
+    benchmark::DoNotOptimize(shop.raw.readAll(s));
+}
+
+void readCardBalances(Shop& shop) {
+    benchmark::DoNotOptimize(shop.raw.readAll(shop.raw.statement("SELECT sum(yuer) FROM member")));
+}
+
 // The program's statements: the new members, figures 2 to 6 from the day
 // totals, the card balances.
 void YearSummary_raw(benchmark::State& state) {
     Shop& shop = Shop::get();
     for (auto _ : state) {
+        readNewMembers(shop);
         sqlite3_stmt* s =
-            shop.raw.statement("SELECT count(*) FROM member WHERE regdate >= ? AND regdate < ?");
-        bindYear(s, 1);
-        benchmark::DoNotOptimize(shop.raw.readAll(s));
-        s = shop.raw.statement("SELECT sum(CASE WHEN kind = ? THEN amount ELSE 0 END) AS recharges, "
+            shop.raw.statement("SELECT sum(CASE WHEN kind = ? THEN amount ELSE 0 END) AS recharges, "
                                "sum(CASE WHEN kind = ? THEN amount ELSE 0 END) AS total, "
                                "sum(CASE WHEN kind = ? AND paywhat = ? THEN amount ELSE 0 END) AS balance, "
                                "sum(CASE WHEN kind = ? AND paywhat = ? THEN amount ELSE 0 END) AS cash, "
@@ -83,8 +93,7 @@ void YearSummary_raw(benchmark::State& state) {
         bindText(s, 8, "其它非现金支付方式");
         bindYear(s, 11);
         benchmark::DoNotOptimize(shop.raw.readAll(s));
-        s = shop.raw.statement("SELECT sum(yuer) FROM member");
-        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        readCardBalances(shop);
     }
 }
 
@@ -93,11 +102,8 @@ void YearSummary_raw(benchmark::State& state) {
 void YearSummaryFromRows_raw(benchmark::State& state) {
     Shop& shop = Shop::get();
     for (auto _ : state) {
-        sqlite3_stmt* s =
-            shop.raw.statement("SELECT count(*) FROM member WHERE regdate >= ? AND regdate < ?");
-        bindYear(s, 1);
-        benchmark::DoNotOptimize(shop.raw.readAll(s));
-        s = shop.raw.statement("SELECT sum(pay) FROM inpay WHERE mytime >= ? AND mytime < ?");
+        readNewMembers(shop);
+        sqlite3_stmt* s = shop.raw.statement("SELECT sum(pay) FROM inpay WHERE mytime >= ? AND mytime < ?");
         bindYear(s, 1);
         benchmark::DoNotOptimize(shop.raw.readAll(s));
         s = shop.raw.statement("SELECT sum(dopay) AS total, "
@@ -108,8 +114,7 @@ void YearSummaryFromRows_raw(benchmark::State& state) {
         bindMethods(s, 1);
         bindYear(s, 4);
         benchmark::DoNotOptimize(shop.raw.readAll(s));
-        s = shop.raw.statement("SELECT sum(yuer) FROM member");
-        benchmark::DoNotOptimize(shop.raw.readAll(s));
+        readCardBalances(shop);
     }
 }
 

@@ -138,13 +138,11 @@ QString sameFile(const QString& path) {
 // A text with a NUL or a lone surrogate never reaches the driver: PostgreSQL
 // refuses a NUL with its own error, and both databases would store a lone
 // surrogate as another character. The operator is told what to change.
-void refuseMalformedTexts(const QVariantList& values, const QString& sql) {
-    for (const QVariant& value : values)
-        if (value.typeId() == QMetaType::QString && !isWellFormedText(value.toString()))
-            throw DbError(
-                malformedTextMessage(),
-                QStringLiteral("a bound text holds a NUL or a lone surrogate\nStatement: %1").arg(sql),
-                DbError::Kind::MalformedText);
+void refuseMalformedText(const QVariant& value, const QString& sql) {
+    if (value.typeId() == QMetaType::QString && !isWellFormedText(value.toString()))
+        throw DbError(malformedTextMessage(),
+                      QStringLiteral("a bound text holds a NUL or a lone surrogate\nStatement: %1").arg(sql),
+                      DbError::Kind::MalformedText);
 }
 
 } // namespace
@@ -470,9 +468,10 @@ int schemaVersionOf(sqlite3* handle) {
 } // namespace
 
 Database::Statement& Database::run(Connection& conn, const QString& sql, const Params& params) {
-    refuseMalformedTexts(params.positional(), sql);
+    for (const QVariant& value : params.positional())
+        refuseMalformedText(value, sql);
     for (const auto& [name, value] : params.byName())
-        refuseMalformedTexts({value}, sql);
+        refuseMalformedText(value, sql);
     // Another program changed a table (a column added, dropped or reordered):
     // statements prepared before would read the old columns, so they are made anew.
     if (conn.handle && conn.depth == 0) {
@@ -852,7 +851,8 @@ PreparedStatement::~PreparedStatement() {
 }
 
 void PreparedStatement::run(const QVariantList& values) {
-    refuseMalformedTexts(values, sql_);
+    for (const QVariant& value : values)
+        refuseMalformedText(value, sql_);
     if (sqlite_) {
         runSqlite(values);
         return;
