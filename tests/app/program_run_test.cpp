@@ -1,8 +1,11 @@
 // Runs the real program as a shop would: from the build's bin folder and from
 // an installed copy, on an empty program folder, with nobody at the screen.
 
+#include "app/update_files.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -118,6 +121,11 @@ TEST_F(ProgramRun, InstalledCopyRunsWithItsDataInTheUsersDataFolder) {
     EXPECT_TRUE(desktop.contains("\nExec=" + QFile::encodeName(prefix) + "/bin/vipdesk\n"))
         << desktop.toStdString();
     EXPECT_TRUE(desktop.contains("\nIcon=vipdesk\n"));
+    // What an update may replace is what was installed here.
+    for (const QString& file : vd::remote::programFiles(prefix + QStringLiteral("/bin/vipdesk"),
+                                                        prefix + QStringLiteral("/share/vipdesk"),
+                                                        prefix + QStringLiteral("/lib/vipdesk")))
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 
     const Outcome o = screenshots(prefix + QStringLiteral("/bin/vipdesk"), {});
     ASSERT_TRUE(o.finished);
