@@ -279,8 +279,12 @@ void MainWindow::openExternal(const QString& what) {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !remindersChecked_) {
         remindersChecked_ = true; // today's reminders are checked once, on the first activation
-        if (hasRemindersDue(programFolder(), services_.clock->today()))
+        QString error;
+        if (hasRemindersDue(programFolder(), services_.clock->today(), &error))
             reminderTimer_->start();
+        // A file that cannot be read is told once the activation is over.
+        if (!error.isEmpty())
+            QTimer::singleShot(0, this, [this, error] { services_.prompter->error(error); });
     }
     return QMainWindow::event(event);
 }

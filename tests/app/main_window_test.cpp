@@ -161,6 +161,27 @@ TEST_F(MainWindowTest, NothingDueStartsNoTimer) {
     EXPECT_FALSE(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
 }
 
+// A reminder file that cannot be read is told, not taken for "nothing due", and
+// the window stays usable.
+TEST_F(MainWindowTest, UnreadableReminderFileIsToldAtTheFirstActivation) {
+    // A folder where the file belongs cannot be read as one.
+    ASSERT_TRUE(QDir(path(QStringLiteral("syslib"))).mkpath(QStringLiteral("msg.dat")));
+    MainWindow window(services);
+    window.setSession(administrator());
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.shown().empty(); }, 5000));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].icon, Prompter::Icon::Critical);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("无法读取提醒文件：")))
+        << prompter.last().toStdString();
+    EXPECT_FALSE(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+
+    window.runMemberCommand(QStringLiteral("button2"));
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    EXPECT_EQ(prompter.shown().size(), 1u);
+}
+
 TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {
     MainWindow window(services);
     window.setSession(userWith({}));
