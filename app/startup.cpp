@@ -27,6 +27,29 @@
 
 namespace vd {
 
+std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogService& dialogs, bool* failed) {
+    QString administrator;
+    try {
+        if (needsFirstAdministrator(dm)) {
+            FirstRunDialog firstRun(dm, prompter);
+            if (dialogs.run(firstRun) != QDialog::Accepted)
+                return std::nullopt;
+            administrator = firstRun.administrator();
+        }
+    } catch (const DbError& e) {
+        prompter.error(e.text());
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    SignInWindow signIn(dm, prompter);
+    if (!administrator.isEmpty())
+        signIn.presetUser(administrator);
+    if (dialogs.run(signIn) != QDialog::Accepted)
+        return std::nullopt;
+    return signIn.session();
+}
+
 int runApplication(int argc, char** argv) {
     if (isCliTask(argc, argv)) {
         QCoreApplication app(argc, argv);
@@ -68,20 +91,10 @@ int runApplication(int argc, char** argv) {
         return finish(takeScreenshots(services, args.at(shots + 1)));
     BackgroundFileCheck fileCheck(dm->config());
 
-    try {
-        if (needsFirstAdministrator(*dm)) {
-            FirstRunDialog firstRun(*dm, prompter);
-            if (dialogs.run(firstRun) != QDialog::Accepted)
-                return 0;
-        }
-    } catch (const DbError& e) {
-        prompter.error(e.text());
-        return 1;
-    }
-
-    SignInWindow signIn(*dm, prompter);
-    if (dialogs.run(signIn) != QDialog::Accepted)
-        return 0;
+    bool failed = false;
+    const std::optional<Session> session = signInAtStart(*dm, prompter, dialogs, &failed);
+    if (!session)
+        return failed ? 1 : 0;
     if (const QString damaged = fileCheck.outcome(&waitNotice); !damaged.isEmpty()) {
         prompter.error(damaged);
         return 1;
@@ -91,7 +104,7 @@ int runApplication(int argc, char** argv) {
     dm->setLockWaitObserver(nullptr);
 
     MainWindow main(services);
-    main.setSession(signIn.session());
+    main.setSession(*session);
     main.show();
     QApplication::setQuitOnLastWindowClosed(true);
     return QApplication::exec();
