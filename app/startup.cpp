@@ -3,6 +3,7 @@
 #include "app_services.h"
 #include "background_file_check.h"
 #include "cli_tasks.h"
+#include "command_line.h"
 #include "data/data_module.h"
 #include "database_opening.h"
 #include "first_run_dialog.h"
@@ -51,24 +52,32 @@ std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogSer
 }
 
 int runApplication(int argc, char** argv) {
-    if (isCliTask(argc, argv)) {
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    // --help, --version and the tasks without a window open no display.
+    if (CommandLine::needsNoWindow(raw)) {
         QCoreApplication app(argc, argv);
+        const CommandLine line = CommandLine::process(app);
         setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
         UnattendedPrompter prompter;
-        return finishUnattended(prompter, runCliTask(QCoreApplication::arguments(), prompter));
+        return finishUnattended(prompter, runCliTask(line.task, prompter));
     }
     QApplication app(argc, argv);
+    const CommandLine line = CommandLine::process(app);
+    setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
+    if (line.runsWithoutWindow()) {
+        UnattendedPrompter prompter;
+        return finishUnattended(prompter, runCliTask(line.task, prompter));
+    }
     QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vipdesk"));
     QApplication::setQuitOnLastWindowClosed(false);
-    const QStringList args = QApplication::arguments();
-    setProgramFolder(resolveProgramFolder(args));
     QDir(programFolder()).mkpath(QStringLiteral("syslib"));
     applyLook(app);
 
     // The screenshot run has nobody at the screen: nothing it shows may wait.
-    const int shots = args.indexOf(QStringLiteral("--screenshots"));
-    const bool unattended = shots > 0 && shots + 1 < args.size();
+    const bool unattended = line.task == CommandLine::Task::Screenshots;
     QtPrompter interactive;
     UnattendedPrompter headless;
     std::optional<ModalWindowGuard> guard;
@@ -88,7 +97,7 @@ int runApplication(int argc, char** argv) {
     const AppServices services{dm.get(), &prompter, &clock, &screens, &dialogs};
 
     if (unattended)
-        return finish(takeScreenshots(services, args.at(shots + 1)));
+        return finish(takeScreenshots(services, line.screenshots));
     BackgroundFileCheck fileCheck(dm->config());
 
     bool failed = false;
