@@ -20,6 +20,7 @@
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
+#include "window_fit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -69,7 +70,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     showFile(homeBrowser_, QStringLiteral("wel.htm"));
     showPage(PageHome);
     remote_->startAtLaunch();
-    resize(1180, 760);
+    resize(kUsualMainWindowSize);
 }
 
 void MainWindow::restartForUpdate() {

@@ -20,6 +20,7 @@
 #include "unattended.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
+#include "window_fit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,7 +115,7 @@ int runApplication(int argc, char** argv) {
 
     MainWindow main(services);
     main.setSession(*session);
-    main.show();
+    showPlaced(main);
     QApplication::setQuitOnLastWindowClosed(true);
     return QApplication::exec();
 }
