@@ -9,18 +9,9 @@
 
 #include <QFileInfo>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace vd {
-
-bool isCliTask(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--demo") == 0 || std::strcmp(argv[i], "--scale") == 0 ||
-            std::strcmp(argv[i], "--verify") == 0)
-            return true;
-    return false;
-}
 
 namespace {
 
@@ -33,8 +24,8 @@ int verifyShop(Database& dm) {
 
 } // namespace
 
-int runCliTask(const QStringList& arguments, Prompter& prompter) {
-    if (arguments.contains(QStringLiteral("--verify"))) {
+int runCliTask(CommandLine::Task task, Prompter& prompter) {
+    if (task == CommandLine::Task::Verify) {
         // A check of a folder without a shop (a mistyped --home) would create
         // an empty one and call it sound.
         try {
@@ -57,7 +48,7 @@ int runCliTask(const QStringList& arguments, Prompter& prompter) {
             return 1;
         }
     }
-    const bool scale = arguments.contains(QStringLiteral("--scale"));
+    const bool scale = task == CommandLine::Task::Scale;
     const std::unique_ptr<Database> dm = openShopDatabase(prompter);
     if (!dm)
         return 1;

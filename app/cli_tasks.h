@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include "app/command_line.h"
 
 namespace vd {
 
@@ -14,15 +14,12 @@ class Prompter;
 // end the program. Nobody is at the screen: whatever they would show goes
 // to the given prompter, which answers by itself.
 
-// True when the command line asks for one of them.
-bool isCliTask(int argc, char** argv);
-
 // The exit code of --verify when the check found something; 1 is a check that
 // could not run.
 constexpr int kVerifyFoundProblems = 3;
 
-// Runs the task named on the command line (the program folder is already
+// Runs the task (--demo, --scale or --verify; the program folder is already
 // set); the program's exit code.
-int runCliTask(const QStringList& arguments, Prompter& prompter);
+int runCliTask(CommandLine::Task task, Prompter& prompter);
 
 } // namespace vd

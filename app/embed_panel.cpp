@@ -1,9 +1,21 @@
 #include "embed_panel.h"
 
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTextBrowser>
 
 namespace vd {
+
+QScrollArea* scrollingHolder(QWidget* screen, QWidget* parent) {
+    auto* holder = new QScrollArea(parent);
+    holder->setObjectName(QStringLiteral("screenHolder"));
+    holder->setFrameShape(QFrame::NoFrame);
+    holder->setWidgetResizable(true);
+    // The page behind shows where the screen does not reach, as without a holder.
+    holder->viewport()->setAutoFillBackground(false);
+    holder->setWidget(screen);
+    return holder;
+}
 
 EmbedPanel::EmbedPanel(const QString& panelName, const QString& browserName, QWidget* parent)
     : QWidget(parent), stack_(new QStackedLayout(this)), browser_(new QTextBrowser(this)) {
@@ -18,17 +30,19 @@ EmbedPanel::EmbedPanel(const QString& panelName, const QString& browserName, QWi
 void EmbedPanel::embed(QWidget* screen) {
     clear();
     screen_ = screen;
-    screen->setParent(this);
     screen->setWindowFlags(Qt::Widget);
-    stack_->addWidget(screen);
-    stack_->setCurrentWidget(screen);
+    holder_ = scrollingHolder(screen, this);
+    // A screen that frees itself takes its holder along.
+    connect(screen, &QObject::destroyed, holder_.data(), &QObject::deleteLater);
+    stack_->addWidget(holder_);
+    stack_->setCurrentWidget(holder_);
     screen->show();
 }
 
 void EmbedPanel::clear() {
-    if (screen_) {
-        stack_->removeWidget(screen_);
-        delete screen_.data();
+    if (holder_) {
+        stack_->removeWidget(holder_);
+        delete holder_.data();
     }
     stack_->setCurrentWidget(browser_);
 }

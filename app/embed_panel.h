@@ -3,10 +3,16 @@
 #include <QPointer>
 #include <QWidget>
 
+class QScrollArea;
 class QTextBrowser;
 class QStackedLayout;
 
 namespace vd {
+
+// Holds an embedded screen in `parent`: the screen fills the room it is given and
+// scrolls where that is less than it needs, so that no screen makes the main
+// window grow past the operator's screen.
+QScrollArea* scrollingHolder(QWidget* screen, QWidget* parent);
 
 // A fixed right-hand panel of a working page: shows its welcome page, or one
 // embedded module screen in its place.
@@ -27,6 +33,7 @@ private:
     QStackedLayout* stack_;
     QTextBrowser* browser_;
     QPointer<QWidget> screen_;
+    QPointer<QScrollArea> holder_; // around the screen
 };
 
 } // namespace vd

@@ -71,7 +71,9 @@ void FirstRunDialog::save() {
     bool created = false;
     if (!runAction(prompter_, [&] { created = createFirstAdministrator(dm_, name, pass1_->text()); }))
         return;
-    if (!created)
+    if (created)
+        administrator_ = name;
+    else
         prompter_.info(QStringLiteral(
             "另一台计算机已经设置了系统管理员，本次设置没有保存。\n请用那位管理员的用户名和密码登录。"));
     accept();

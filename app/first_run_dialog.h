@@ -21,12 +21,16 @@ public:
     // operator then signs in as that user).
     void save();
 
+    // The administrator this dialog created; empty when it created none.
+    const QString& administrator() const { return administrator_; }
+
 private:
     Database& dm_;
     Prompter& prompter_;
     QLineEdit* name_;
     QLineEdit* pass1_;
     QLineEdit* pass2_;
+    QString administrator_;
 };
 
 } // namespace vd

@@ -21,6 +21,10 @@ void applyLook(QApplication& app) {
         else
             delete translator;
     }
+    applyStyle(app);
+}
+
+void applyStyle(QApplication& app) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     for (const char* family : {"Noto Sans CJK SC", "WenQuanYi Micro Hei", "Source Han Sans SC"}) {
         if (QFontDatabase::hasFamily(QLatin1String(family))) {

@@ -8,4 +8,7 @@ namespace vd {
 // "Amethyst Kamri" style sheet of the installation when it is there.
 void applyLook(QApplication& app);
 
+// Only the style, the font and the style sheet: what decides the screens' sizes.
+void applyStyle(QApplication& app);
+
 } // namespace vd

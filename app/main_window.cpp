@@ -20,6 +20,7 @@
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
+#include "window_fit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -69,7 +70,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     showFile(homeBrowser_, QStringLiteral("wel.htm"));
     showPage(PageHome);
     remote_->startAtLaunch();
-    resize(1180, 760);
+    resize(kUsualMainWindowSize);
 }
 
 void MainWindow::restartForUpdate() {
@@ -279,8 +280,12 @@ void MainWindow::openExternal(const QString& what) {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !remindersChecked_) {
         remindersChecked_ = true; // today's reminders are checked once, on the first activation
-        if (hasRemindersDue(programFolder(), services_.clock->today()))
+        QString error;
+        if (hasRemindersDue(programFolder(), services_.clock->today(), &error))
             reminderTimer_->start();
+        // A file that cannot be read is told once the activation is over.
+        if (!error.isEmpty())
+            QTimer::singleShot(0, this, [this, error] { services_.prompter->error(error); });
     }
     return QMainWindow::event(event);
 }

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,7 +48,7 @@ QWidget* ModuleHost::openTab(const Maker& make, const QString& caption, const QS
     }
     form->setObjectName(ident);
     form->setWindowFlags(Qt::Widget);
-    layout->addWidget(form);
+    layout->addWidget(scrollingHolder(form, tab));
     form->installEventFilter(this);
     memberTabs_->setCurrentIndex(memberTabs_->addTab(tab, caption));
     form->show();

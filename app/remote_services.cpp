@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -34,14 +33,9 @@ remote::UpdateConfig RemoteServices::updateConfigFromSettings() {
     }
     config.publicKey = remote::releasePublicKey();
     config.current = remote::programVersion();
-    // Only the installation's folders; the shop's program folder is never a target
-    // unless the portable copy keeps both in one (its own files are refused by name).
-    for (const QString& folder :
-         {QCoreApplication::applicationDirPath(), installation().files, installation().libraries}) {
-        const QString clean = QDir::cleanPath(folder);
-        if (!folder.isEmpty() && !config.installFolders.contains(clean))
-            config.installFolders << clean;
-    }
+    const Installation here = installation();
+    config.programFiles =
+        remote::programFiles(QCoreApplication::applicationFilePath(), here.files, here.libraries);
     config.downloadFolder =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/update");
     return config;

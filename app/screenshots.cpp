@@ -15,6 +15,8 @@
 #include "ui/dialog_service.h"
 #include "unattended.h"
 #include "util/clock.h"
+#include "util/prompter.h"
+#include "window_fit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,13 +34,52 @@ namespace {
 
 class Shooter {
 public:
-    explicit Shooter(const QString& folder) : dir_(folder) { dir_.mkpath(QStringLiteral(".")); }
+    Shooter(const QString& folder, Prompter& prompter) : dir_(folder), prompter_(prompter) {
+        dir_.mkpath(QStringLiteral("."));
+    }
 
+    // A window at the size it opens at.
     void shoot(QWidget* w, const QString& name) {
-        ModalWindowGuard::allow(w); // shown here on purpose, and closed by the run
-        w->show();
+        show(w);
+        checkFits(w, name);
+        save(w, name);
+    }
+
+    // The main window as a maximised window on the laptop shows it, where it stays
+    // between shots, and at 1280 × 800.
+    void shootMain(QWidget* w, const QString& name) {
+        show(w);
+        checkFits(w, name);
+        save(w, name + QStringLiteral("-1366x768"));
+        w->resize(1280, 800);
+        settle();
+        save(w, name);
+        w->resize(kLaptopClientArea);
+        settle();
+    }
+
+private:
+    static void settle() {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+    }
+    static void show(QWidget* w) {
+        ModalWindowGuard::allow(w); // shown here on purpose, and closed by the run
+        w->show();
+        settle();
+    }
+
+    // A window that is, or must be, larger than the laptop's room is reported.
+    void checkFits(QWidget* w, const QString& name) {
+        const QSize needed = w->size().expandedTo(w->minimumSize()).expandedTo(w->minimumSizeHint());
+        if (needed.width() > kLaptopClientArea.width() || needed.height() > kLaptopClientArea.height())
+            prompter_.error(QStringLiteral("“%1”在1366×768的屏幕上放不下：需要 %2×%3")
+                                .arg(name)
+                                .arg(needed.width())
+                                .arg(needed.height()));
+    }
+
+    void save(QWidget* w, const QString& name) {
         QString safe = name;
         safe.replace(QLatin1Char('/'), QLatin1Char('-'));
         const QString file =
@@ -47,8 +88,8 @@ public:
         std::printf("%s\n", qPrintable(file));
     }
 
-private:
     QDir dir_;
+    Prompter& prompter_;
     int count_ = 0;
 };
 
@@ -82,13 +123,13 @@ void showSaleInProgress(MainWindow& main, Database& dm, Shooter& shooter) {
         screen->items()->addCode(code);
     if (auto* total = screen->findChild<AmountEdit*>(QStringLiteral("re2")))
         total->setAmount(128);
-    shooter.shoot(&main, QStringLiteral("consumption-sale-member"));
+    shooter.shootMain(&main, QStringLiteral("consumption-sale-member"));
 }
 
 } // namespace
 
 int takeScreenshots(AppServices services, const QString& folder) {
-    Shooter shooter(folder);
+    Shooter shooter(folder, *services.prompter);
     ShootingDialogs dialogs(shooter);
     services.dialogs = &dialogs;
     {
@@ -105,22 +146,22 @@ int takeScreenshots(AppServices services, const QString& folder) {
     admin.administrator = true;
     admin.rights = Rights::all();
     main.setSession(admin);
-    main.resize(1280, 800);
-    shooter.shoot(&main, QStringLiteral("home"));
+    main.resize(kLaptopClientArea);
+    shooter.shootMain(&main, QStringLiteral("home"));
 
     const QList<QAction*> toolbar = main.findChild<QToolBar*>(QStringLiteral("tb1"))->actions();
     const auto press = [&](int index) { toolbar.at(index)->trigger(); };
     press(0);
-    shooter.shoot(&main, QStringLiteral("members"));
+    shooter.shootMain(&main, QStringLiteral("members"));
     for (int i = 1; i <= 10; ++i) {
         main.runMemberCommand(QStringLiteral("button%1").arg(i));
-        shooter.shoot(&main, QStringLiteral("members-button%1").arg(i));
+        shooter.shootMain(&main, QStringLiteral("members-button%1").arg(i));
     }
     press(1);
-    shooter.shoot(&main, QStringLiteral("consumption"));
+    shooter.shootMain(&main, QStringLiteral("consumption"));
     for (int i = 1; i <= 9; ++i) {
         main.runConsumptionCommand(QStringLiteral("button%1").arg(i));
-        shooter.shoot(&main, QStringLiteral("consumption-button%1").arg(i));
+        shooter.shootMain(&main, QStringLiteral("consumption-button%1").arg(i));
         if (i == 1)
             showSaleInProgress(main, *services.dm, shooter);
     }
@@ -130,17 +171,17 @@ int takeScreenshots(AppServices services, const QString& folder) {
                 button->objectName() == QLatin1String("mb1Reminders"))
                 continue;
             button->click();
-            shooter.shoot(&main, prefix + button->text());
+            shooter.shootMain(&main, prefix + button->text());
         }
     };
     press(2);
-    shooter.shoot(&main, QStringLiteral("reports"));
+    shooter.shootMain(&main, QStringLiteral("reports"));
     clickAll(main.reportsBar(), QStringLiteral("reports-"));
     press(3);
-    shooter.shoot(&main, QStringLiteral("settings"));
+    shooter.shootMain(&main, QStringLiteral("settings"));
     clickAll(main.settingsBar(), QStringLiteral("settings-"));
     press(4);
-    shooter.shoot(&main, QStringLiteral("service"));
+    shooter.shootMain(&main, QStringLiteral("service"));
     // Every modal window the menus open.
     for (QAction* menu : main.menuBar()->actions())
         for (QAction* item : menu->menu()->actions())

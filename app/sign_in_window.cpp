@@ -115,6 +115,11 @@ void SignInWindow::userChanged(const QString& user) {
     }
 }
 
+void SignInWindow::presetUser(const QString& user) {
+    userBox_->setEditText(user);
+    passwordBox_->setFocus();
+}
+
 void SignInWindow::signIn() {
     SignIn::Outcome outcome;
     const bool usePlaceholder = placeholder_ && passwordBox_->text() == kPlaceholder;

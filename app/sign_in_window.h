@@ -27,6 +27,8 @@ public:
     void signIn();
     // The user name was typed or picked.
     void userChanged(const QString& user);
+    // Starts with `user` in the user box and the password box to fill in.
+    void presetUser(const QString& user);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

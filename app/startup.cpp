@@ -3,6 +3,7 @@
 #include "app_services.h"
 #include "background_file_check.h"
 #include "cli_tasks.h"
+#include "command_line.h"
 #include "data/data_module.h"
 #include "database_opening.h"
 #include "first_run_dialog.h"
@@ -19,6 +20,7 @@
 #include "unattended.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
+#include "window_fit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,25 +29,56 @@
 
 namespace vd {
 
+std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogService& dialogs, bool* failed) {
+    QString administrator;
+    try {
+        if (needsFirstAdministrator(dm)) {
+            FirstRunDialog firstRun(dm, prompter);
+            if (dialogs.run(firstRun) != QDialog::Accepted)
+                return std::nullopt;
+            administrator = firstRun.administrator();
+        }
+    } catch (const DbError& e) {
+        prompter.error(e.text());
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    SignInWindow signIn(dm, prompter);
+    if (!administrator.isEmpty())
+        signIn.presetUser(administrator);
+    if (dialogs.run(signIn) != QDialog::Accepted)
+        return std::nullopt;
+    return signIn.session();
+}
+
 int runApplication(int argc, char** argv) {
-    if (isCliTask(argc, argv)) {
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    // --help, --version and the tasks without a window open no display.
+    if (CommandLine::needsNoWindow(raw)) {
         QCoreApplication app(argc, argv);
+        const CommandLine line = CommandLine::process(app);
         setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
         UnattendedPrompter prompter;
-        return finishUnattended(prompter, runCliTask(QCoreApplication::arguments(), prompter));
+        return finishUnattended(prompter, runCliTask(line.task, prompter));
     }
     QApplication app(argc, argv);
+    const CommandLine line = CommandLine::process(app);
+    setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
+    if (line.runsWithoutWindow()) {
+        UnattendedPrompter prompter;
+        return finishUnattended(prompter, runCliTask(line.task, prompter));
+    }
     QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vipdesk"));
     QApplication::setQuitOnLastWindowClosed(false);
-    const QStringList args = QApplication::arguments();
-    setProgramFolder(resolveProgramFolder(args));
     QDir(programFolder()).mkpath(QStringLiteral("syslib"));
     applyLook(app);
 
     // The screenshot run has nobody at the screen: nothing it shows may wait.
-    const int shots = args.indexOf(QStringLiteral("--screenshots"));
-    const bool unattended = shots > 0 && shots + 1 < args.size();
+    const bool unattended = line.task == CommandLine::Task::Screenshots;
     QtPrompter interactive;
     UnattendedPrompter headless;
     std::optional<ModalWindowGuard> guard;
@@ -65,23 +98,13 @@ int runApplication(int argc, char** argv) {
     const AppServices services{dm.get(), &prompter, &clock, &screens, &dialogs};
 
     if (unattended)
-        return finish(takeScreenshots(services, args.at(shots + 1)));
+        return finish(takeScreenshots(services, line.screenshots));
     BackgroundFileCheck fileCheck(dm->config());
 
-    try {
-        if (needsFirstAdministrator(*dm)) {
-            FirstRunDialog firstRun(*dm, prompter);
-            if (dialogs.run(firstRun) != QDialog::Accepted)
-                return 0;
-        }
-    } catch (const DbError& e) {
-        prompter.error(e.text());
-        return 1;
-    }
-
-    SignInWindow signIn(*dm, prompter);
-    if (dialogs.run(signIn) != QDialog::Accepted)
-        return 0;
+    bool failed = false;
+    const std::optional<Session> session = signInAtStart(*dm, prompter, dialogs, &failed);
+    if (!session)
+        return failed ? 1 : 0;
     if (const QString damaged = fileCheck.outcome(&waitNotice); !damaged.isEmpty()) {
         prompter.error(damaged);
         return 1;
@@ -91,8 +114,8 @@ int runApplication(int argc, char** argv) {
     dm->setLockWaitObserver(nullptr);
 
     MainWindow main(services);
-    main.setSession(signIn.session());
-    main.show();
+    main.setSession(*session);
+    showPlaced(main);
     QApplication::setQuitOnLastWindowClosed(true);
     return QApplication::exec();
 }

@@ -109,19 +109,19 @@ void UpdateCheck::consider(const QByteArray& text, const QByteArray& signature) 
     }
     manifest_ = *std::move(manifest);
     staged_.clear();
-    for (const UpdateFile& file : manifest_.files) {
-        QString target;
-        if (manifest_.method == UpdateMethod::ReplaceFiles) {
-            target = installedFileFor(file.localName, config_.installFolders);
+    // Where each downloaded file goes; a page for the browser is not downloaded.
+    if (manifest_.method != UpdateMethod::OpenInBrowser) {
+        for (const UpdateFile& file : manifest_.files) {
+            const QString target = manifest_.method == UpdateMethod::ReplaceFiles
+                                       ? installedFileFor(file.localName, config_.programFiles)
+                                       : QDir(config_.downloadFolder).filePath(file.localName);
             if (target.isEmpty()) {
                 end(Outcome::Refused, QString::fromUtf8(kUpdateFailed) +
                                           QStringLiteral("%1 不是本程序的文件").arg(file.localName));
                 return;
             }
-        } else {
-            target = QDir(config_.downloadFolder).filePath(file.localName);
+            staged_.append({target, stagedPathFor(target)});
         }
-        staged_.append({target, stagedPathFor(target)});
     }
     asked_ = true;
     const QString version = manifest_.version.toString();
@@ -133,7 +133,18 @@ void UpdateCheck::consider(const QByteArray& text, const QByteArray& signature) 
         end(Outcome::Declined);
         return;
     }
-    if (manifest_.method != UpdateMethod::ReplaceFiles && !QDir().mkpath(config_.downloadFolder)) {
+    if (manifest_.method == UpdateMethod::OpenInBrowser) {
+        // The first address of the signed file, as it is written there.
+        const QUrl page = manifest_.files.first().url;
+        if (!actions_.openInBrowser || !actions_.openInBrowser(page)) {
+            end(Outcome::Failed,
+                QString::fromUtf8(kUpdateFailed) + QStringLiteral("无法打开 %1").arg(page.toString()), true);
+            return;
+        }
+        end(Outcome::Updated);
+        return;
+    }
+    if (manifest_.method == UpdateMethod::RunSetup && !QDir().mkpath(config_.downloadFolder)) {
         end(Outcome::Failed, QString::fromUtf8(kUpdateFailed) + QStringLiteral("无法建立下载目录"), true);
         return;
     }
@@ -198,7 +209,7 @@ void UpdateCheck::install() {
             actions_.restart();
         return;
     }
-    // A setup or a page: verified and named as listed, then handed over.
+    // A setup: verified and named as listed, then run.
     for (const Replacement& r : staged_) {
         QFile::remove(r.target);
         if (!QFile::rename(r.staged, r.target)) {
@@ -209,18 +220,11 @@ void UpdateCheck::install() {
             return;
         }
     }
-    const QString first = staged_.first().target;
+    const QString setup = staged_.first().target;
     staged_.clear();
-    bool handed = false;
-    if (manifest_.method == UpdateMethod::RunSetup) {
-        QFile::setPermissions(first,
-                              QFile::permissions(first) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-        handed = actions_.runSetup && actions_.runSetup(first);
-    } else {
-        handed = actions_.openInBrowser && actions_.openInBrowser(QUrl::fromLocalFile(first));
-    }
-    if (!handed) {
-        end(Outcome::Failed, QString::fromUtf8(kUpdateFailed) + QStringLiteral("无法打开 %1").arg(first),
+    QFile::setPermissions(setup, QFile::permissions(setup) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (!actions_.runSetup || !actions_.runSetup(setup)) {
+        end(Outcome::Failed, QString::fromUtf8(kUpdateFailed) + QStringLiteral("无法打开 %1").arg(setup),
             true);
         return;
     }

@@ -23,11 +23,11 @@ QVersionNumber programVersion();
 QByteArray releasePublicKey();
 
 struct UpdateConfig {
-    QUrl versionFile;           // empty switches the check off
-    QByteArray publicKey;       // 32 bytes; releasePublicKey() in the program
-    QVersionNumber current;     // programVersion() in the program
-    QStringList installFolders; // where replaced files may lie
-    QString downloadFolder;     // where a setup or a page is downloaded to
+    QUrl versionFile;         // empty switches the check off
+    QByteArray publicKey;     // 32 bytes; releasePublicKey() in the program
+    QVersionNumber current;   // programVersion() in the program
+    QStringList programFiles; // the files an update may replace (programFiles())
+    QString downloadFolder;   // where a setup is downloaded to
     RequestLimits manifestLimits{15000, kMaxManifestBytes};
     int fileTimeoutMs = 300000; // per downloaded file
     qint64 maxFileBytes = 512LL * 1024 * 1024;
@@ -47,8 +47,9 @@ inline constexpr char kUpdateFailed[] = "升级失败：";
 
 // One update check at a time: fetches the version file and its signature, and only
 // when the signature holds reads it; a strictly newer version with files is offered
-// with its #message; on consent every file is downloaded and checked against its
-// digest and size before anything is run, opened or replaced.
+// with its #message. On consent #method 2 opens the file's first address in the
+// browser; otherwise every file is downloaded and checked against its digest and
+// size before anything is run or replaced.
 //
 // With Messages::All every outcome is told; with Messages::AskOnly only the
 // question is asked, at most once per run, and after a consent its failures are

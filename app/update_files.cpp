@@ -20,14 +20,22 @@ bool belongsToShop(const QString& name) {
 
 } // namespace
 
-QString installedFileFor(const QString& name, const QStringList& folders) {
+QStringList programFiles(const QString& executable, const QString& filesFolder,
+                         const QString& librariesFolder) {
+    QStringList files{QFileInfo(executable).absoluteFilePath(),
+                      QFileInfo(QDir(librariesFolder), QStringLiteral("libremindpad.so")).absoluteFilePath()};
+    // The shipped files of the top level, from the build (app/CMakeLists.txt).
+    for (const QString& name : QStringLiteral(VIPDESK_TOP_LEVEL_ASSETS).split(u',', Qt::SkipEmptyParts))
+        files << QFileInfo(QDir(filesFolder), name).absoluteFilePath();
+    return files;
+}
+
+QString installedFileFor(const QString& name, const QStringList& files) {
     if (!isPlainFileName(name) || belongsToShop(name))
         return {};
-    for (const QString& folder : folders) {
-        if (folder.isEmpty())
-            continue;
-        const QFileInfo info(QDir(folder).filePath(name));
-        if (info.exists() && info.isFile() && !info.isSymLink())
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (info.fileName() == name && info.exists() && info.isFile() && !info.isSymLink())
             return info.absoluteFilePath();
     }
     return {};

@@ -4,16 +4,23 @@
 #include <QString>
 #include <QStringList>
 
-// Where an update may write and how it swaps files: only files that already lie in
-// the installation's folders are replaced, never the shop's data or settings, and
-// a replacement either completes for every file or leaves every file as it was.
+// Where an update may write and how it swaps files: only the program's own files
+// are replaced, never the shop's data or settings nor anything else that shares a
+// folder with them, and a replacement either completes for every file or leaves
+// every file as it was.
 namespace vd::remote {
 
-// The installation file a downloaded `name` replaces: the first of `folders` that
-// holds a regular file (not a link) of that name. Empty when the name is not plain,
-// belongs to the shop (settings, databases, reminder and text files) or lies in none
-// of the folders.
-QString installedFileFor(const QString& name, const QStringList& folders);
+// The program's own files, as `cmake --install` lays them down: the executable, the
+// reminder library in `librariesFolder` and the pages and help that ship directly in
+// `filesFolder` (those in its subfolders have no plain name of their own). A
+// portable copy passes its one folder for both.
+QStringList programFiles(const QString& executable, const QString& filesFolder,
+                         const QString& librariesFolder);
+
+// The program file a downloaded `name` replaces: the one of `files` with that name,
+// when it is a regular file (not a link). Empty when the name is not plain, belongs
+// to the shop (settings, databases, reminder and text files) or names none of them.
+QString installedFileFor(const QString& name, const QStringList& files);
 
 // The staged copy of a file waiting to replace it.
 QString stagedPathFor(const QString& target);

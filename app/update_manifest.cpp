@@ -163,31 +163,41 @@ std::optional<UpdateManifest> parseManifest(const QByteArray& bytes, QString* er
         manifest.extensionPairs.append({parts[0], parts[1]});
     }
 
+    // A page opened in the browser is not downloaded: its address, signed with the
+    // rest of the file, is all it needs. Files the program downloads carry a digest
+    // and a size and are saved under a plain name.
+    const bool downloads = manifest.method != UpdateMethod::OpenInBrowser;
     const auto& urls = numbered[QStringLiteral("#url")];
     const auto& digests = numbered[QStringLiteral("#digest")];
     const auto& sizes = numbered[QStringLiteral("#size")];
-    if (digests.size() != urls.size() || sizes.size() != urls.size())
+    if (downloads ? digests.size() != urls.size() || sizes.size() != urls.size()
+                  : digests.size() > urls.size() || sizes.size() > urls.size())
         return refuse(QStringLiteral("升级信息中每个文件都要有校验值和大小"));
     for (const auto& [number, address] : urls) {
         UpdateFile file;
         file.url = QUrl(address, QUrl::StrictMode);
         if (!isWebAddress(file.url))
             return refuse(QStringLiteral("升级信息中 #url%1 不是网址").arg(number));
-        const QString digest = digests.at(number);
-        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-        if (!hex.match(digest).hasMatch())
-            return refuse(QStringLiteral("升级信息中 #digest%1 格式错误").arg(number));
-        file.sha256 = QByteArray::fromHex(digest.toLatin1());
-        static const QRegularExpression count(QStringLiteral("^\\d{1,12}$"));
-        if (!count.match(sizes.at(number)).hasMatch())
-            return refuse(QStringLiteral("升级信息中 #size%1 格式错误").arg(number));
-        file.size = sizes.at(number).toLongLong();
-        file.localName = localNameFor(file.url, manifest.extensionPairs);
-        if (!isPlainFileName(file.localName))
-            return refuse(QStringLiteral("升级文件名不合规：%1").arg(file.localName.left(60)));
-        for (const UpdateFile& earlier : manifest.files)
-            if (earlier.localName == file.localName)
-                return refuse(QStringLiteral("升级文件重复：%1").arg(file.localName));
+        if (const auto digest = digests.find(number); digest != digests.end()) {
+            static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+            if (!hex.match(digest->second).hasMatch())
+                return refuse(QStringLiteral("升级信息中 #digest%1 格式错误").arg(number));
+            file.sha256 = QByteArray::fromHex(digest->second.toLatin1());
+        }
+        if (const auto size = sizes.find(number); size != sizes.end()) {
+            static const QRegularExpression count(QStringLiteral("^\\d{1,12}$"));
+            if (!count.match(size->second).hasMatch())
+                return refuse(QStringLiteral("升级信息中 #size%1 格式错误").arg(number));
+            file.size = size->second.toLongLong();
+        }
+        if (downloads) {
+            file.localName = localNameFor(file.url, manifest.extensionPairs);
+            if (!isPlainFileName(file.localName))
+                return refuse(QStringLiteral("升级文件名不合规：%1").arg(file.localName.left(60)));
+            for (const UpdateFile& earlier : manifest.files)
+                if (earlier.localName == file.localName)
+                    return refuse(QStringLiteral("升级文件重复：%1").arg(file.localName));
+        }
         manifest.files.append(file);
     }
     return manifest;

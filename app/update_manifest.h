@@ -13,8 +13,9 @@
 // text of lines "#key=value": #version, #date, #url, #url0, #url1..#urlN (files,
 // numbered without gaps), #message (text in braces, may run over several lines),
 // #method, #rep1..#repN ("new=old" extension pairs for the local names), and for
-// each file #digestN (SHA-256, hex) and #sizeN (bytes). It is trusted only with a
-// valid detached Ed25519 signature beside it (<address>.sig, 64 bytes).
+// each file the program downloads #digestN (SHA-256, hex) and #sizeN (bytes); a
+// page that #method 2 opens in the browser needs neither. It is trusted only with
+// a valid detached Ed25519 signature beside it (<address>.sig, 64 bytes).
 namespace vd::remote {
 
 // What the program does with the files of an update.
@@ -22,8 +23,8 @@ enum class UpdateMethod { ReplaceFiles, RunSetup, OpenInBrowser };
 
 struct UpdateFile {
     QUrl url;
-    QString localName; // after the extension pairs; a plain name
-    QByteArray sha256; // 32 bytes
+    QString localName; // after the extension pairs; a plain name (empty for a page)
+    QByteArray sha256; // 32 bytes; empty when not listed (a page)
     qint64 size = 0;
 };
 
@@ -47,8 +48,9 @@ inline constexpr qint64 kMaxSignatureBytes = 64;
 bool signatureHolds(const QByteArray& text, const QByteArray& signature, const QByteArray& publicKey);
 
 // The version file read strictly: an unknown key, a repeated key, a malformed value, a
-// gap in the numbering, a file without digest and size, or a local name that is not
-// plain make it fail with the reason in `error`. Only for a file whose signature held.
+// gap in the numbering, a downloaded file without digest and size, or a local name
+// that is not plain make it fail with the reason in `error`. Only for a file whose
+// signature held.
 std::optional<UpdateManifest> parseManifest(const QByteArray& text, QString* error);
 
 // A plain file name: letters, digits, '.', '_' and '-', not starting with a dot,

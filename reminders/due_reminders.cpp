@@ -80,8 +80,12 @@ QList<DueReminder> dueReminders(const ReminderFile& file, const QDate& day, QStr
     return due;
 }
 
-bool anyDue(const ReminderFile& file, const QDate& day) {
-    for (const ReminderRecord& record : file.read())
+bool anyDue(const ReminderFile& file, const QDate& day, QString* error) {
+    ReminderFile::Result result;
+    const QList<ReminderRecord> records = file.read(&result);
+    if (error)
+        *error = result.error;
+    for (const ReminderRecord& record : records)
         if (isDueOn(record, day))
             return true;
     return false;

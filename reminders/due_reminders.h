@@ -30,7 +30,8 @@ struct DueReminder {
 // Reminders of `file` due on `day`, in file order; `error` set on a read failure.
 QList<DueReminder> dueReminders(const ReminderFile& file, const QDate& day, QString* error = nullptr);
 
-// True when at least one record is due on `day` (stops at the first).
-bool anyDue(const ReminderFile& file, const QDate& day);
+// True when at least one record is due on `day` (stops at the first); `error` set
+// on a read failure (nothing is due then).
+bool anyDue(const ReminderFile& file, const QDate& day, QString* error = nullptr);
 
 } // namespace vd

@@ -187,12 +187,17 @@ QList<ReminderRecord> ReminderFile::read(Result* result) const {
     QFile file(path());
     if (!file.exists())
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto failed = [&] {
         if (result)
             *result = {false, QStringLiteral("无法读取提醒文件：%1").arg(file.errorString())};
-        return {};
-    }
-    return parseReminders(file.readAll());
+        return QList<ReminderRecord>();
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return failed();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed();
+    return parseReminders(bytes);
 }
 
 bool ReminderFile::contains(const QString& title) const {

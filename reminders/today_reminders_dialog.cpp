@@ -95,8 +95,8 @@ void TodayRemindersDialog::showRow(int row) {
         detail_->setPlainText(cell->text());
 }
 
-bool hasRemindersDue(const QString& programFolder, const QDate& day) {
-    return anyDue(ReminderFile(syslibOf(programFolder)), day);
+bool hasRemindersDue(const QString& programFolder, const QDate& day, QString* error) {
+    return anyDue(ReminderFile(syslibOf(programFolder)), day, error);
 }
 
 } // namespace vd

@@ -33,7 +33,8 @@ private:
     QPlainTextEdit* detail_ = nullptr;
 };
 
-// True when the program folder's reminder file has a reminder due on `day`.
-bool hasRemindersDue(const QString& programFolder, const QDate& day);
+// True when the program folder's reminder file has a reminder due on `day`;
+// `error` set when the file cannot be read.
+bool hasRemindersDue(const QString& programFolder, const QDate& day, QString* error = nullptr);
 
 } // namespace vd

@@ -1,13 +1,16 @@
 #include "app/about_window.h"
 #include "app/commands.h"
 #include "app/embed_panel.h"
+#include "app/look.h"
 #include "app/main_window.h"
 #include "app/menu_page.h"
 #include "app/module_host.h"
 #include "app/remindpad_loader.h"
 #include "app/screen_catalog.h"
+#include "app/screenshots.h"
 #include "app/side_bar.h"
 #include "app/unattended.h"
+#include "app/window_fit.h"
 #include "data/settings.h"
 #include "members/member_form.h"
 #include "reminders/reminder_file.h"
@@ -15,12 +18,15 @@
 #include "ui/link_label.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -159,6 +165,107 @@ TEST_F(MainWindowTest, NothingDueStartsNoTimer) {
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&window, &activate);
     EXPECT_FALSE(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+}
+
+// A reminder file that cannot be read is told, not taken for "nothing due", and
+// the window stays usable.
+TEST_F(MainWindowTest, UnreadableReminderFileIsToldAtTheFirstActivation) {
+    // A folder where the file belongs cannot be read as one.
+    ASSERT_TRUE(QDir(path(QStringLiteral("syslib"))).mkpath(QStringLiteral("msg.dat")));
+    MainWindow window(services);
+    window.setSession(administrator());
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.shown().empty(); }, 5000));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].icon, Prompter::Icon::Critical);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("无法读取提醒文件：")))
+        << prompter.last().toStdString();
+    EXPECT_FALSE(window.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+
+    window.runMemberCommand(QStringLiteral("button2"));
+    EXPECT_EQ(window.memberTabs()->count(), 2);
+    EXPECT_EQ(prompter.shown().size(), 1u);
+}
+
+TEST(WindowPlacement, MaximisedUpToTheLaptopElseWithinTheFreeArea) {
+    const QMargins frame(4, 30, 4, 4);
+    struct Case {
+        QSize screen;
+        QRect available;
+        bool maximised;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        {{1366, 768}, {0, 0, 1366, 728}, true, {93, 30, 1180, 694}},
+        {{1280, 720}, {0, 32, 1280, 688}, true, {50, 62, 1180, 654}},
+        {{1920, 1080}, {0, 0, 1920, 1040}, false, {370, 153, 1180, 760}},
+        {{1600, 768}, {0, 0, 1600, 728}, false, {210, 30, 1180, 694}},
+    };
+    for (const Case& c : cases) {
+        const WindowPlacement placed = placementFor(c.screen, c.available, frame);
+        EXPECT_EQ(placed.maximised, c.maximised) << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(placed.geometry, c.geometry) << c.screen.width() << "x" << c.screen.height();
+        EXPECT_TRUE(c.available.contains(placed.geometry.marginsAdded(frame)));
+    }
+}
+
+// The program's own style, font and style sheet, which decide the screens' sizes,
+// for the length of a test.
+class ProgramStyle {
+public:
+    ProgramStyle()
+        : app_(*qobject_cast<QApplication*>(QCoreApplication::instance())),
+          style_(QApplication::style()->name()), font_(QApplication::font()), sheet_(app_.styleSheet()) {
+        applyStyle(app_);
+        EXPECT_FALSE(app_.styleSheet().isEmpty());
+    }
+    ~ProgramStyle() {
+        app_.setStyleSheet(sheet_);
+        QApplication::setFont(font_);
+        QApplication::setStyle(style_);
+    }
+    ProgramStyle(const ProgramStyle&) = delete;
+    ProgramStyle& operator=(const ProgramStyle&) = delete;
+
+private:
+    QApplication& app_;
+    QString style_;
+    QFont font_;
+    QString sheet_;
+};
+
+// Maximised on the laptop, the window keeps its size whatever screen opens in it.
+TEST_F(MainWindowTest, NewMemberFormDoesNotGrowTheWindowOnTheLaptop) {
+    const ProgramStyle programStyle;
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.resize(kLaptopClientArea);
+    window.show();
+    window.runMemberCommand(QStringLiteral("button1"));
+    ASSERT_EQ(window.memberTabs()->count(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), kLaptopClientArea);
+    EXPECT_TRUE(QRect(QPoint(), kLaptopClientArea).contains(QRect(QPoint(), window.minimumSizeHint())));
+}
+
+// Every screen the toolbar, menus and side bars open fits a maximised window on
+// the laptop: the screenshot run reports each one that does not.
+TEST_F(MainWindowTest, EveryScreenFitsAMaximisedWindowOnTheLaptop) {
+    const ProgramStyle programStyle;
+    UnattendedPrompter unattended;
+    ModalWindowGuard guard(unattended);
+    AppServices shooting = services;
+    shooting.prompter = &unattended;
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    EXPECT_EQ(takeScreenshots(shooting, shots.path()), 0);
+    QStringList tooLarge;
+    for (const QString& seen : unattended.unexpected())
+        if (seen.contains(QStringLiteral("1366×768")))
+            tooLarge << seen;
+    EXPECT_TRUE(tooLarge.isEmpty()) << tooLarge.join(u'\n').toStdString();
+    EXPECT_FALSE(QDir(shots.path()).entryList({QStringLiteral("*-home-1366x768.png")}).isEmpty());
 }
 
 TEST_F(MainWindowTest, AnOpenTabIsOnlyActivated) {

@@ -1,8 +1,11 @@
 // Runs the real program as a shop would: from the build's bin folder and from
 // an installed copy, on an empty program folder, with nobody at the screen.
 
+#include "app/update_files.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -36,9 +39,22 @@ protected:
         return env;
     }
 
+    // As environment(), but no display can be opened.
+    QProcessEnvironment withoutDisplay() const {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
     Outcome run(const QString& program, const QStringList& arguments, int seconds = 150) const {
+        return run(program, arguments, environment(), seconds);
+    }
+    Outcome run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                int seconds) const {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(env);
         process.start(program, arguments);
         Outcome o;
         if (!process.waitForStarted(30000)) {
@@ -118,6 +134,11 @@ TEST_F(ProgramRun, InstalledCopyRunsWithItsDataInTheUsersDataFolder) {
     EXPECT_TRUE(desktop.contains("\nExec=" + QFile::encodeName(prefix) + "/bin/vipdesk\n"))
         << desktop.toStdString();
     EXPECT_TRUE(desktop.contains("\nIcon=vipdesk\n"));
+    // What an update may replace is what was installed here.
+    for (const QString& file : vd::remote::programFiles(prefix + QStringLiteral("/bin/vipdesk"),
+                                                        prefix + QStringLiteral("/share/vipdesk"),
+                                                        prefix + QStringLiteral("/lib/vipdesk")))
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 
     const Outcome o = screenshots(prefix + QStringLiteral("/bin/vipdesk"), {});
     ASSERT_TRUE(o.finished);
@@ -164,6 +185,68 @@ TEST_F(ProgramRun, HeadlessTasksNeverWaitAndListWhatTheySaw) {
         EXPECT_EQ(o.exitCode, c.exitCode) << what << "\n" << o.err.toStdString();
         EXPECT_TRUE(o.err.contains(c.listed)) << what << "\n" << o.err.toStdString();
     }
+}
+
+// Options that only ask something end at once, without a display and without
+// touching the shop; a command line the program does not understand is refused
+// instead of starting the program.
+TEST_F(ProgramRun, HelpVersionAndUnknownOptionsEndWithoutStarting) {
+    const QString program = kBinFolder + QStringLiteral("/vipdesk");
+    const QString home = path(QStringLiteral("home"));
+    struct Case {
+        QStringList arguments;
+        bool display;
+        int exitCode;
+        QStringList out; // each on standard output
+        QString err;     // on standard error
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")},
+         false,
+         0,
+         {QStringLiteral("--home <DIR>"), QStringLiteral("--demo"), QStringLiteral("--scale"),
+          QStringLiteral("--verify"), QStringLiteral("--screenshots <DIR>"), QStringLiteral("--version")},
+         {}},
+        {{QStringLiteral("--home"), home, QStringLiteral("-h")}, false, 0, {QStringLiteral("--verify")}, {}},
+        {{QStringLiteral("--version")},
+         false,
+         0,
+         {QStringLiteral("vipdesk %1\n").arg(QStringLiteral(VIPDESK_VERSION))},
+         {}},
+        {{QStringLiteral("--home"), home, QStringLiteral("--bogus")},
+         false,
+         1,
+         {},
+         QStringLiteral("'bogus'")},
+        {{QStringLiteral("--home"), home, QStringLiteral("--demo"), QStringLiteral("--bogus")},
+         false,
+         1,
+         {},
+         QStringLiteral("'bogus'")},
+        {{QStringLiteral("--home"), home, QStringLiteral("--screenshots")},
+         false,
+         1,
+         {},
+         QStringLiteral("--screenshots")},
+        // Qt's own options are taken; anything else with a single dash is not.
+        {{QStringLiteral("--home"), home, QStringLiteral("-style"), QStringLiteral("fusion"),
+          QStringLiteral("-x")},
+         true,
+         1,
+         {},
+         QStringLiteral("'x'")},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.arguments.join(u' ').toStdString();
+        const Outcome o = run(program, c.arguments, c.display ? environment() : withoutDisplay(), 30);
+        EXPECT_TRUE(o.finished) << what << ": the program started";
+        EXPECT_EQ(o.exitCode, c.exitCode) << what << "\n" << o.err.toStdString();
+        for (const QString& text : c.out)
+            EXPECT_TRUE(o.out.contains(text)) << what << ": " << text.toStdString() << "\n"
+                                              << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains(c.err)) << what << "\n" << o.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/syslib"))) << "the shop was touched";
 }
 
 // The data check from the command line: the demo shop passes; a recharge row

@@ -2,13 +2,21 @@
 #include "app/database_opening.h"
 #include "app/first_run_dialog.h"
 #include "app/sign_in.h"
+#include "app/sign_in_window.h"
+#include "app/startup.h"
 #include "data/damaged_file.h"
 #include "data/data_module.h"
+#include "data/db_fixture.h"
 #include "support/program_folder_fixture.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace vd::test {
 namespace {
@@ -97,6 +105,62 @@ TEST_F(StartTest, FirstRunDialogStandsBackWhenAnotherProgramSetUpAnAdministrator
     EXPECT_TRUE(prompter.last().contains(QStringLiteral("已经设置了系统管理员")));
     EXPECT_EQ(dm->scalar(QStringLiteral("SELECT count(*) FROM admin")).toInt(), 1);
     EXPECT_FALSE(needsFirstAdministrator(*dm));
+}
+
+// The way in on each backend, from an empty program folder.
+class FirstSignIn : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_TRUE(home_.isValid());
+        QDir(home_.path()).mkpath(QStringLiteral("syslib"));
+        setProgramFolder(home_.path());
+    }
+    void TearDown() override {
+        setProgramFolder({});
+        DbTest::TearDown();
+    }
+
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+
+private:
+    QTemporaryDir home_;
+};
+VD_ON_BOTH_BACKENDS(FirstSignIn);
+
+// The administrator just set up is the one the sign-in window offers: only the
+// password is left to type. Later starts offer nobody.
+TEST_P(FirstSignIn, SignInOffersTheAdministratorJustSetUp) {
+    dialogs.answer<FirstRunDialog>([](FirstRunDialog& dialog) {
+        dialog.show();
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("adminName"));
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("owner"));
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("adminPass1")), QStringLiteral("k8#q"));
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("adminPass2")), QStringLiteral("k8#q"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("saveAdmin")), Qt::LeftButton);
+    });
+    QString offered;
+    dialogs.answer<SignInWindow>([&](SignInWindow& window) {
+        window.show();
+        offered = window.findChild<QComboBox*>(QStringLiteral("ufe1"))->currentText();
+        QTest::keyClicks(window.findChild<QLineEdit*>(QStringLiteral("ufe2")), QStringLiteral("k8#q"));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Image7")), Qt::LeftButton);
+    });
+    const std::optional<Session> session = signInAtStart(*dm, prompter, dialogs);
+    EXPECT_EQ(offered, QStringLiteral("owner"));
+    ASSERT_TRUE(session.has_value()) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(session->user, QStringLiteral("owner"));
+    EXPECT_TRUE(session->administrator);
+    EXPECT_TRUE(prompter.shown().empty()) << prompter.texts().join(u'|').toStdString();
+
+    dialogs.answer<SignInWindow>([&](SignInWindow& window) {
+        offered = window.findChild<QComboBox*>(QStringLiteral("ufe1"))->currentText();
+    });
+    EXPECT_FALSE(signInAtStart(*dm, prompter, dialogs).has_value());
+    EXPECT_EQ(offered, QString());
+    EXPECT_EQ(dialogs.opened().size(), 3);
 }
 
 } // namespace

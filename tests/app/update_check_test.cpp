@@ -36,6 +36,8 @@ public: // the case tables serve through the fixture
         write(QStringLiteral("libremindpad.so"), "old library");
         write(QStringLiteral("wel.htm"), "old page");
         write(QStringLiteral("mypos.ini"), "[pos]");
+        // Another program sharing the folder, as in /usr/local/bin.
+        write(QStringLiteral("python3"), "another program");
     }
 
     void write(const QString& name, const QByteArray& content) {
@@ -83,7 +85,7 @@ public: // the case tables serve through the fixture
         c.versionFile = server_.url(QStringLiteral("/ver.txt"));
         c.publicKey = QByteArray(reinterpret_cast<const char*>(publicKey_), sizeof publicKey_);
         c.current = QVersionNumber(1, 0);
-        c.installFolders = {install_.path()};
+        c.programFiles = programFiles(installed(QStringLiteral("vipdesk")), install_.path(), install_.path());
         c.downloadFolder = downloads_.path();
         c.manifestLimits.timeoutMs = 3000;
         c.fileTimeoutMs = 3000;
@@ -205,6 +207,11 @@ TEST_F(UpdateCheckTest, RefusesAndLeavesTheInstallationAsItWas) {
              t.publish("1.1", {{"vipdesk", "new program"}, {"evil.so", "x"}});
          },
          false, "升级失败：evil.so 不是本程序的文件"},
+        {"another program in the program's folder",
+         [](UpdateCheckTest& t) {
+             t.publish("1.1", {{"vipdesk", "new program"}, {"python3", "#!/bin/sh\nrm -rf ~\n"}});
+         },
+         false, "升级失败：python3 不是本程序的文件"},
         {"shop settings beside the program",
          [](UpdateCheckTest& t) {
              t.publish("1.1", {{"mypos.ini", "[pos]\r\nhacked=1"}});
@@ -233,6 +240,7 @@ TEST_F(UpdateCheckTest, RefusesAndLeavesTheInstallationAsItWas) {
         EXPECT_EQ(read(QStringLiteral("vipdesk")), "old program");
         EXPECT_EQ(read(QStringLiteral("libremindpad.so")), "old library");
         EXPECT_EQ(read(QStringLiteral("mypos.ini")), "[pos]");
+        EXPECT_EQ(read(QStringLiteral("python3")), "another program");
         EXPECT_FALSE(QFile::exists(installed(QStringLiteral("vipdesk.old"))));
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
         EXPECT_EQ(restarts_, 0);
@@ -311,48 +319,60 @@ TEST_F(UpdateCheckTest, SpeaksOnlyWhenItsMessagesAllowIt) {
     EXPECT_EQ(server_.requests().size(), requests);
 }
 
-TEST_F(UpdateCheckTest, SetupAndPageAreHandedOverOnlyWhenVerified) {
-    struct Case {
-        const char* method;
-        QByteArray served;
-        bool verified;
-    };
-    const Case cases[] = {
-        {"1", "#!/bin/sh\necho setup\n", true},
-        {"1", "#!/bin/sh\nrm -rf ~\n", false},
-        {"2", "<html>release notes</html>", true},
-        {"2", "<html>phishing</html>", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + (c.verified ? " verified" : " tampered"));
+TEST_F(UpdateCheckTest, SetupIsRunOnlyWhenVerified) {
+    for (const bool verified : {true, false}) {
+        SCOPED_TRACE(verified ? "verified" : "tampered");
         setups_.clear();
-        pages_.clear();
         // A tampered file keeps the listed size: only its digest differs.
-        QByteArray listed = c.served;
-        if (!c.verified)
-            listed[0] = listed[0] == 'x' ? 'y' : 'x';
-        publish("2.0", {{"vipdesk-setup.run", c.served, listed}}, "#method=" + QByteArray(c.method) + "\r\n");
+        const QByteArray served = verified ? "#!/bin/sh\necho setup\n" : "#!/bin/sh\nrm -rf ~\n";
+        QByteArray listed = served;
+        if (!verified)
+            listed[0] = 'x';
+        publish("2.0", {{"vipdesk-setup.run", served, listed}}, "#method=1\r\n");
         prompter_.yes();
-        const Outcome outcome = runOnce(Messages::All);
-        EXPECT_EQ(outcome, c.verified ? Outcome::Updated : Outcome::Refused);
+        EXPECT_EQ(runOnce(Messages::All), verified ? Outcome::Updated : Outcome::Refused);
         const QString saved = QDir(downloads_.path()).filePath(QStringLiteral("vipdesk-setup.run"));
-        if (!c.verified) {
+        if (!verified) {
             EXPECT_TRUE(setups_.isEmpty());
-            EXPECT_TRUE(pages_.isEmpty());
             EXPECT_FALSE(QFile::exists(saved));
             continue;
         }
-        if (QByteArray(c.method) == "1")
-            EXPECT_EQ(setups_, QStringList{saved});
-        else
-            EXPECT_EQ(pages_, QList<QUrl>{QUrl::fromLocalFile(saved)});
+        EXPECT_EQ(setups_, QStringList{saved});
         QFile file(saved);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), c.served);
+        EXPECT_EQ(file.readAll(), served);
         file.remove();
-        // Neither replaces anything of the installation.
+        // It replaces nothing of the installation.
         EXPECT_EQ(read(QStringLiteral("vipdesk")), "old program");
     }
+    EXPECT_TRUE(pages_.isEmpty());
+}
+
+// Method 2 opens the first address of the signed version file in the browser:
+// nothing is downloaded, so no digest is needed, but the version file's own
+// signature still decides.
+TEST_F(UpdateCheckTest, PageOpensTheFirstSignedAddress) {
+    const QByteArray first = server_.base().toEncoded() + "/release/2.0.htm";
+    const QByteArray text = "#version=2.0\r\n#method=2\r\n#url1=" + first +
+                            "\r\n#url2=" + server_.base().toEncoded() + "/release/other.htm\r\n";
+    server_.answer("/ver.txt", text);
+    server_.answer("/ver.txt.sig", sign(text, secretKey_));
+    prompter_.yes();
+    EXPECT_EQ(runOnce(Messages::All), Outcome::Updated);
+    EXPECT_EQ(pages_, QList<QUrl>{QUrl(QString::fromLatin1(first))});
+    EXPECT_EQ(server_.paths(), (QList<QByteArray>{"GET /ver.txt", "GET /ver.txt.sig"}));
+    EXPECT_TRUE(QDir(downloads_.path()).isEmpty());
+    EXPECT_EQ(read(QStringLiteral("vipdesk")), "old program");
+    EXPECT_EQ(prompter_.unused(), 0u);
+
+    // Another address put in after signing opens nothing.
+    pages_.clear();
+    QByteArray changed = text;
+    server_.answer("/ver.txt", changed.replace("/release/2.0.htm", "/phishing.htm"));
+    prompter_.clear();
+    EXPECT_EQ(runOnce(Messages::All), Outcome::Refused);
+    EXPECT_TRUE(pages_.isEmpty());
+    EXPECT_EQ(prompter_.texts(), QStringList{QString::fromUtf8(kVerificationFailed)});
 }
 
 TEST_F(UpdateCheckTest, AbortStopsADownloadAndRemovesWhatItStaged) {

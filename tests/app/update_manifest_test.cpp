@@ -67,6 +67,30 @@ TEST(UpdateManifest, MethodAndEncoding) {
     EXPECT_EQ(parseManifest(ansi, nullptr)->message, QStringLiteral("本次升级：\n<b>修正</b>小票打印"));
 }
 
+// A page opened in the browser is not downloaded: it needs no digest, size or
+// plain file name; a downloaded file still does.
+TEST(UpdateManifest, OnlyDownloadedFilesNeedDigestAndSize) {
+    QByteArray text = validFile();
+    for (const QByteArray& line :
+         QList<QByteArray>{"#digest1=" + kDigestA, "#size1=1024", "#digest2=" + kDigestB, "#size2=0"})
+        text.replace(line + "\r\n", "");
+    text.replace("#url2=https://dl.example.com/1.3/libremindpad.s_", "#url2=https://dl.example.com/1.3/");
+    EXPECT_FALSE(parseManifest(text, nullptr));
+
+    text.replace("#method=0", "#method=2");
+    QString error;
+    const auto page = parseManifest(text, &error);
+    ASSERT_TRUE(page) << error.toStdString();
+    EXPECT_EQ(page->method, UpdateMethod::OpenInBrowser);
+    ASSERT_EQ(page->files.size(), 2);
+    EXPECT_EQ(page->files[0].url, QUrl(QStringLiteral("https://dl.example.com/1.3/vipdesk")));
+    EXPECT_EQ(page->files[1].url, QUrl(QStringLiteral("https://dl.example.com/1.3/")));
+
+    // Its address is still a web address.
+    text.replace("#url1=https://dl.example.com/1.3/vipdesk", "#url1=file:///etc/passwd");
+    EXPECT_FALSE(parseManifest(text, nullptr));
+}
+
 TEST(UpdateManifest, RefusesWhatItCannotTrust) {
     struct Case {
         const char* what;
