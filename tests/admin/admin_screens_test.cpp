@@ -387,7 +387,52 @@ TEST_P(UsersOnBothTest, NamesDifferingInCaseAreTakenAndTheSignedInUserStays) {
     EXPECT_EQ(texts(*list, 1), (QStringList{"boss", "boss2"}));
 }
 
+using FieldExtensionOnBothTest = AdminOnBothTest;
+
+// An older dictionary row spelt "Uabc" is imported under that name, shows its
+// caption in the column list and takes a changed caption and length; the
+// dictionary list then shows every row of the dictionary.
+TEST_P(FieldExtensionOnBothTest, MixedCaseFieldImportsAndChanges) {
+    dm->insert("ddfiled",
+               {{"fiel_name", "Uabc"}, {"fiel_cname", "旧名"}, {"fiel_type", "C"}, {"fiel_len", 20}});
+    const int dictionaryRows = count("ddfiled");
+    FieldExtensionScreen screen(*dm, prompter);
+    screen.prepare();
+    show(screen);
+    auto* dictionary = child<QTableWidget>(screen, "ag2");
+    auto* columns = child<QTableWidget>(screen, "ag1");
+    ASSERT_EQ(texts(*dictionary, 1), QStringList{"Uabc"});
+
+    prompter.yes();
+    clickCell(*dictionary, 0, 1, true);
+    EXPECT_EQ(prompter.last(), "字段添加完毕");
+    ASSERT_EQ(columns->rowCount(), 1);
+    EXPECT_EQ(columns->item(0, 1)->text().toLower(), "uabc");
+    EXPECT_EQ(columns->item(0, 2)->text(), "旧名");
+    // PostgreSQL keeps every column name in lower case.
+    EXPECT_TRUE(dm->columns("member").contains(isSqlite() ? "Uabc" : "uabc"));
+
+    clickCell(*columns, 0, 1);
+    EXPECT_EQ(child<QLabel>(screen, "Label13")->text(), "字符型");
+    auto* length = child<QSpinBox>(screen, "UpDown1");
+    EXPECT_EQ(length->value(), 20);
+    type(screen, "fe2", QStringLiteral("Colour"));
+    length->setFocus();
+    QTest::keyClick(length, Qt::Key_Up);
+    press(screen, "changeButton");
+    EXPECT_EQ(prompter.last(), "修改完毕");
+
+    const auto row = dm->selectOne("SELECT fiel_cname, fiel_len FROM ddfiled WHERE fiel_name = 'Uabc'");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text("fiel_cname"), "Colour");
+    EXPECT_EQ(row->integer("fiel_len"), 21);
+    EXPECT_EQ(columns->item(0, 2)->text(), "Colour");
+    EXPECT_EQ(dictionary->rowCount(), dictionaryRows);
+    EXPECT_TRUE(texts(*dictionary, 1).contains("cardnum"));
+}
+
 VD_ON_BOTH_BACKENDS(UsersOnBothTest);
+VD_ON_BOTH_BACKENDS(FieldExtensionOnBothTest);
 
 } // namespace
 } // namespace vd::test
