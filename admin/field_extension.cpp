@@ -40,18 +40,24 @@ bool FieldExtension::isUserFieldName(const QString& name) {
     return name.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0;
 }
 
-std::vector<DictionaryField> FieldExtension::userDictionary() const {
+std::vector<DictionaryField> FieldExtension::dictionary() const {
     std::vector<DictionaryField> out;
-    for (const Row& row : dm_.select(QStringLiteral("SELECT * FROM ddfiled ORDER BY id"))) {
-        const QString name = trimmed(row.text(QStringLiteral("fiel_name")));
-        if (!beginsWithU(name))
-            continue;
-        out.push_back({name, row.text(QStringLiteral("fiel_cname")),
-                       trimmed(row.text(QStringLiteral("fiel_type"))),
+    for (const Row& row : dm_.select(QStringLiteral("SELECT * FROM ddfiled ORDER BY id")))
+        out.push_back({row.integer(QStringLiteral("id")), trimmed(row.text(QStringLiteral("fiel_name"))),
+                       row.text(QStringLiteral("fiel_cname")), trimmed(row.text(QStringLiteral("fiel_type"))),
                        row.display(QStringLiteral("fiel_len")), row.display(QStringLiteral("fiel_dec")),
                        row.display(QStringLiteral("fiel_mlen"))});
-    }
     return out;
+}
+
+std::vector<DictionaryField> FieldExtension::userDictionary() const {
+    std::vector<DictionaryField> out = dictionary();
+    std::erase_if(out, [](const DictionaryField& field) { return !beginsWithU(field.name); });
+    return out;
+}
+
+bool FieldExtension::sameColumn(const QString& fieldName, const QString& column) {
+    return trimmed(fieldName).compare(trimmed(column), Qt::CaseInsensitive) == 0;
 }
 
 QStringList FieldExtension::tableColumns() const {
@@ -67,7 +73,7 @@ std::vector<ExtensionColumn> FieldExtension::userColumns() const {
             continue;
         ExtensionColumn column{columns[i], {}};
         for (const DictionaryField& field : dictionary)
-            if (field.name == columns[i]) {
+            if (sameColumn(field.name, columns[i])) {
                 column.cname = field.cname;
                 break;
             }
@@ -147,7 +153,7 @@ FieldExtension::Outcome FieldExtension::importField(const QString& nameText) {
                     name + QLatin1Char(' ') + caption + QStringLiteral("这一字段在表中已存在不能进行导入")};
     dm_.clearStatementCache();
     dm_.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                 .arg(dm_.quote(kTable), dm_.quote(name.toLower()), columnDefinition(type)));
+                 .arg(dm_.quote(kTable), dm_.quote(name), columnDefinition(type)));
     dm_.clearStatementCache();
     return {true, QStringLiteral("字段添加完毕")};
 }
@@ -173,8 +179,17 @@ FieldExtension::Outcome FieldExtension::changeAttributes(const QString& nameText
     const QString caption = trimmed(captionText);
     if (caption.isEmpty())
         return {false, QStringLiteral("尚未输入字段名对应的中文名称")};
-    dm_.exec(QStringLiteral("UPDATE ddfiled SET fiel_cname = ?, fiel_len = ? WHERE fiel_name = ?"),
-             {caption, length, trimmed(nameText)});
+    std::vector<qint64> rows;
+    for (const DictionaryField& field : dictionary())
+        if (sameColumn(field.name, nameText))
+            rows.push_back(field.id);
+    retryWrites(dm_, [&] {
+        Transaction tx(dm_);
+        for (qint64 id : rows)
+            dm_.exec(QStringLiteral("UPDATE ddfiled SET fiel_cname = ?, fiel_len = ? WHERE id = ?"),
+                     {caption, length, id});
+        tx.commit();
+    });
     return {true, QStringLiteral("修改完毕")};
 }
 

@@ -11,6 +11,7 @@ class Database;
 
 // A row of the field dictionary `ddfiled` as the extension window lists it.
 struct DictionaryField {
+    qint64 id = 0;
     QString name;
     QString cname;
     QString type; // "C", "N", "D" or "M"
@@ -37,11 +38,19 @@ public:
 
     explicit FieldExtension(Database& dm);
 
+    // Every dictionary row, in table order.
+    std::vector<DictionaryField> dictionary() const;
     // Dictionary rows whose name begins with u or U, in table order.
     std::vector<DictionaryField> userDictionary() const;
     // Columns of `member` from the second on whose name begins with u or U, in
     // table order, each with the caption of the dictionary row of that name.
     std::vector<ExtensionColumn> userColumns() const;
+
+    // Whether a dictionary name and a column name name the same column. Both
+    // databases read a column name regardless of letter case (PostgreSQL keeps
+    // it in lower case), so an older dictionary name such as "Uabc" describes
+    // the column however the table spells it.
+    static bool sameColumn(const QString& fieldName, const QString& column);
 
     // A user name: U first, then letters, digits or underscores, and not a
     // column the program itself defines.
@@ -50,11 +59,13 @@ public:
     // "确定新增": appends a dictionary row; the table is not changed.
     Outcome addField(const QString& typedName, const QString& caption, Type type, const QString& lengthText,
                      const QString& decimalsText);
-    // Adds the dictionary field as a column of `member`.
+    // Adds the dictionary field as a column of `member`, named as the
+    // dictionary has it.
     Outcome importField(const QString& name);
     // Drops a user column with its data; its dictionary row stays.
     Outcome dropColumn(const QString& name);
-    // "属性修改确认": caption and length of the dictionary rows of that name.
+    // "属性修改确认": caption and length of the dictionary rows that describe
+    // the column `name`, in one transaction.
     Outcome changeAttributes(const QString& name, const QString& caption, int length,
                              const QString& typeText);
     // "保存设定": rebuilds `member` with the standard columns first, in their

@@ -221,8 +221,8 @@ QString FieldExtensionScreen::cell(const QTableWidget& table, int row, int colum
     return item ? item->text() : QString();
 }
 
-void FieldExtensionScreen::loadLists() {
-    const std::vector<DictionaryField> fields = fields_.userDictionary();
+void FieldExtensionScreen::loadLists(bool everyRow) {
+    const std::vector<DictionaryField> fields = everyRow ? fields_.dictionary() : fields_.userDictionary();
     dictionary_->setRowCount(int(fields.size()));
     for (int row = 0; row < int(fields.size()); ++row) {
         const DictionaryField& f = fields[std::size_t(row)];
@@ -252,7 +252,7 @@ void FieldExtensionScreen::selectColumn(int row) {
     columnCaption_->setText(cell(*columns_, row, 2));
     columnType_->clear();
     for (int r = 0; r < dictionary_->rowCount(); ++r) {
-        if (trimmed(cell(*dictionary_, r, 1)) != name)
+        if (!FieldExtension::sameColumn(cell(*dictionary_, r, 1), name))
             continue;
         const QString type = trimmed(cell(*dictionary_, r, 3));
         columnLength_->setEnabled(type.toUpper() != QLatin1String("D"));
@@ -318,8 +318,9 @@ void FieldExtensionScreen::changeAttributes() {
     const auto out = fields_.changeAttributes(columnName_->text(), columnCaption_->text(),
                                               columnLength_->value(), columnType_->text());
     prompter_.info(out.message);
+    // The dictionary list then shows every row of the dictionary.
     if (out.ok)
-        loadLists();
+        loadLists(true);
 }
 
 void FieldExtensionScreen::importField(int row) {

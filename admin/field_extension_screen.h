@@ -37,7 +37,8 @@ public:
     void chooseType(int index); // the new field's type
 
 private:
-    void loadLists();
+    // The dictionary list (its user rows, or `everyRow`) and the column list.
+    void loadLists(bool everyRow = false);
     void loadColumns();
     void swapRows(int a, int b);
     QString cell(const QTableWidget& grid, int row, int column) const;

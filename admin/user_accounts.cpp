@@ -77,8 +77,11 @@ UserAccounts::Outcome UserAccounts::add(const QString& nameText, const QString& 
     const bool added = retryWrites(dm_, [&] {
         Transaction tx(dm_);
         dm_.lockWriters(kUsersLockKey, dm_.config().lockWaitMs);
-        if (dm_.selectOne(QStringLiteral("SELECT id FROM admin WHERE name = ?"), {name}))
-            return false;
+        // Two names that differ only in letter case are too easily mistaken
+        // for each other at sign-in: such a name counts as taken.
+        for (const Row& row : dm_.select(QStringLiteral("SELECT name FROM admin")))
+            if (trimmed(row.text(QStringLiteral("name"))).compare(name, Qt::CaseInsensitive) == 0)
+                return false;
         dm_.insert(QStringLiteral("admin"), {{QStringLiteral("name"), name},
                                              {QStringLiteral("pass"), hash},
                                              {QStringLiteral("whatdo"), administrator ? 0 : 1}});
@@ -140,6 +143,12 @@ UserAccounts::Outcome UserAccounts::checkDeletePassword(const QString& adminPass
     if (!isAdministratorPassword(adminPassword))
         return {false, QStringLiteral("系统管理员密码错误"), Focus::AdminPassword};
     return {true, {}};
+}
+
+std::optional<QString> UserAccounts::removalRefusal(const Session& session, const QString& name) {
+    if (!session.user.isEmpty() && trimmed(name) == trimmed(session.user))
+        return QStringLiteral("不能删除当前登录的用户");
+    return std::nullopt;
 }
 
 UserAccounts::Removal UserAccounts::remove(const QString& nameText, bool administrator) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace vd {
@@ -45,6 +46,7 @@ public:
     // (table order).
     bool isAdministratorPassword(const QString& typed);
 
+    // A name already taken, also in other letter case, is refused.
     Outcome add(const QString& name, const QString& password, const QString& adminPassword,
                 bool administrator);
     // Also revokes every remembered sign-in of the user.
@@ -54,6 +56,9 @@ public:
                        const std::array<bool, 14>& rights);
     // The administrator password check before a deletion; ok when it passed.
     Outcome checkDeletePassword(const QString& adminPassword);
+    // The user signed in at this counter is never deleted: the refusal text
+    // when `name` is that user.
+    static std::optional<QString> removalRefusal(const Session& session, const QString& name);
     // Deletes the user of that name and kind. The last system administrator is
     // never deleted: the count and the deletion run in one transaction that
     // holds the users' writers' lock.

@@ -336,6 +336,10 @@ void UsersDialog::confirmDelete() {
     if (row < 0 || row >= int(users_.size()) || users_[std::size_t(row)].name.isEmpty())
         return;
     const UserAccount user = users_[std::size_t(row)];
+    if (const auto refusal = UserAccounts::removalRefusal(session_, user.name)) {
+        prompter_.info(*refusal);
+        return;
+    }
     if (!prompter_.confirm(QStringLiteral("删除确认"),
                            QStringLiteral("确定要删除") + user.name + QStringLiteral("这一用户吗？")))
         return;

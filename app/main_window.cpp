@@ -180,8 +180,8 @@ void MainWindow::runMemberCommand(const QString& id) {
         return;
     const QString caption = QString::fromUtf8(command->caption);
     if (services_.screens->spec(command->screen).kind == ScreenKind::Dialog) {
-        if (command->closeOtherTabs)
-            host_->closeAllButFirst();
+        if (command->closeOtherTabs && !host_->closeAllButFirstAsking())
+            return;
         openModal(command->screen, caption);
         return;
     }
@@ -222,9 +222,10 @@ void MainWindow::openPanel(EmbedPanel* panel, ScreenId id, const QString& title,
 void MainWindow::openModal(ScreenId id, const QString& title) {
     if (refused(id))
         return;
-    // The member tabs show the member table's columns, which this window changes.
-    if (id == ScreenId::FieldExtension)
-        host_->closeAllButFirst();
+    // The member tabs show the member table's columns, which this window
+    // changes: they close first, and nothing opens while one is kept.
+    if (id == ScreenId::FieldExtension && !host_->closeAllButFirstAsking())
+        return;
     QWidget* made = nullptr;
     if (!runAction(*services_.prompter, [&] { made = services_.screens->make(id, title, this, context()); }))
         return;

@@ -96,6 +96,19 @@ void ModuleHost::closeAllButFirst() {
     memberTabs_->setCurrentIndex(0);
 }
 
+bool ModuleHost::closeAllButFirstAsking() {
+    bool unsaved = false;
+    for (int i = 1; i < memberTabs_->count() && !unsaved; ++i)
+        for (const QWidget* form : memberTabs_->widget(i)->findChildren<QWidget*>())
+            unsaved = unsaved || form->property("unsavedChanges").toBool();
+    if (unsaved &&
+        !prompter_.confirm(QStringLiteral("关闭确认"),
+                           QStringLiteral("已打开的模块中有尚未保存的内容，关闭后将会丢失，确定要关闭吗?")))
+        return false;
+    closeAllButFirst();
+    return true;
+}
+
 QWidget* ModuleHost::showInPanel(EmbedPanel* panel, const Maker& make) {
     clearPanel(panel);
     QWidget* form = build(make, panel);

@@ -30,6 +30,10 @@ public:
     void closeTab(int index);
     // Closes every tab but the welcome tab and selects it.
     void closeAllButFirst();
+    // The same, but when a tab's screen holds input that is not saved (its
+    // property "unsavedChanges") the operator is asked first; on No nothing
+    // closes and the result is false.
+    bool closeAllButFirstAsking();
 
     // Clears `panel` and embeds a new screen in it; nothing when making it failed.
     QWidget* showInPanel(EmbedPanel* panel, const Maker& make);

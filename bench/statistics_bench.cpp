@@ -1,13 +1,15 @@
 // Speed of the statistics on the large shop: a year's summary (all eight
 // figures) and the first page of a year's sales statistics, each beside the
 // same SQL through the bare sqlite3 API, and beside the sums read from every
-// order of the year (the "FromRows" runs) for comparison. Run: build/bench/statistics_bench
+// order of the year (the "FromRows" runs) for comparison; then the recharge
+// and redemption lists, which join each row's member. Run: build/bench/statistics_bench
 // (the first run makes the shop, see scale_shop.h).
 #include "bench/ratio_reporter.h"
 #include "bench/raw_sqlite.h"
 #include "bench/scale_shop.h"
 #include "data/data_module.h"
 #include "data/paged_list.h"
+#include "data/selection_query.h"
 #include "reports/period_statistics.h"
 #include "reports/summary_figures.h"
 
@@ -179,12 +181,52 @@ void YearSalesPageFromRows_raw(benchmark::State& state) {
               false);
 }
 
+// --- the recharge and redemption statistics, which show each row's member --------
+
+// "开始统计" on a year's recharges: freeze, count, page 1 and its total.
+void YearRechargesPage_tdm(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    for (auto _ : state) {
+        PagedList pages(shop.dm);
+        pages.start(statistics::recharges(shop.dm, kYear, {}));
+        benchmark::DoNotOptimize(statistics::sumOver(pages.rows(), statistics::rechargeAmountColumn()));
+    }
+}
+
+// "显示全部结果" on a month's recharges: every row, read as the grid scrolls.
+void MonthRechargesWhole_tdm(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    const StatisticsPeriod month{QDate(kLastDay.year(), 12, 1), QDate(kLastDay.year(), 12, 31)};
+    for (auto _ : state) {
+        SelectionReader reader(shop.dm, statistics::recharges(shop.dm, month, {}));
+        std::size_t rows = 0;
+        while (!reader.atEnd())
+            rows += reader.next(500).size();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// A page typed into the page field half-way through a year's redemption lines
+// (one line a page): its line is sought by an offset from the nearer end.
+void YearRedemptionMiddlePage_tdm(benchmark::State& state) {
+    Shop& shop = Shop::get();
+    PagedList pages(shop.dm);
+    pages.start(statistics::redemptions(shop.dm, kYear, {}));
+    for (auto _ : state) {
+        pages.listforpage(1);
+        benchmark::DoNotOptimize(pages.listforpage(pages.PageCount() / 2));
+    }
+}
+
 BENCHMARK(YearSummary_tdm)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSummary_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSummaryFromRows_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSalesPage_tdm)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSalesPage_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(YearSalesPageFromRows_raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(YearRechargesPage_tdm)->Unit(benchmark::kMillisecond);
+BENCHMARK(MonthRechargesWhole_tdm)->Unit(benchmark::kMillisecond);
+BENCHMARK(YearRedemptionMiddlePage_tdm)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vd::bench

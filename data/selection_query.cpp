@@ -86,8 +86,9 @@ std::vector<Row> SelectionQuery::rows(const QString& extra, const QVariantList& 
 
 QVariant SelectionQuery::boundary(bool fromStart, int offset) {
     const bool ascending = fromStart != selection_.newestFirst;
+    // The rows skipped need no joined columns: read where the count reads.
     const QString sql = QStringLiteral("SELECT %1 %2 ORDER BY %1 %3 LIMIT 1 OFFSET ?")
-                            .arg(selection_.idColumn, fromWhere({}),
+                            .arg(selection_.idColumn, fromWhere({}, true),
                                  ascending ? QStringLiteral("ASC") : QStringLiteral("DESC"));
     return dm_.scalar(sql, selection_.params + QVariantList{offset}, selection_.db);
 }

@@ -20,9 +20,9 @@ struct PageSelection {
     QString where;       // condition with ? placeholders; empty for every row
     QVariantList params; // values of the placeholders of `where`
     QString idColumn = QStringLiteral("id"); // the record number, e.g. "g.id" in a join
-    // What the count reads instead of `from`, when `from` joins rows that add
-    // none ("getlpminxi g" for a join that finds at most one member a line);
-    // empty to count `from`.
+    // What the count and the page boundaries read instead of `from`, when
+    // `from` joins rows that add none ("getlpminxi g" for a join that finds at
+    // most one member a line); empty to count `from`.
     QString countFrom;
     // A statement that gives the count another way than count(*) over the
     // rows (from pre-summed totals, say), with its own values: its first value

@@ -12,6 +12,7 @@
 #include "ui/action_guard.h"
 #include "ui/amount_edit.h"
 #include "ui/dialog_service.h"
+#include "ui/input_state.h"
 #include "ui/link_label.h"
 #include "util/clock.h"
 #include "util/prompter.h"
@@ -68,6 +69,7 @@ void MemberFormDialog::prepare() {
     if (mode_ == kViewMember)
         setWindowTitle(QStringLiteral("查看会员资料"));
     setViewOnly(mode_ == kViewMember || mode_ == kViewMemberOnly);
+    markSaved();
 }
 
 void MemberFormDialog::readExtensionFields(const QString& table) {
@@ -158,6 +160,7 @@ bool MemberFormDialog::loadMember(const QString& cardnum) {
     extension_->fill(m.columns);
     loadPhoto(m.cardnum);
     newButton_->hide();
+    markSaved();
     return true;
 }
 
@@ -204,6 +207,19 @@ MemberDraft MemberFormDialog::draft() const {
 
 void MemberFormDialog::startNextMember() {
     clearInputs();
+    markSaved();
+}
+
+QStringList MemberFormDialog::state() const {
+    return inputState(*this) << QString::number(photo_ ? qHash(*photo_) : 0);
+}
+
+void MemberFormDialog::markSaved() {
+    savedState_ = state();
+}
+
+bool MemberFormDialog::hasUnsavedChanges() const {
+    return mode_ != kViewMember && mode_ != kViewMemberOnly && state() != savedState_;
 }
 
 void MemberFormDialog::save() {
@@ -226,12 +242,14 @@ void MemberFormDialog::save() {
             }
             prompter_.info(QStringLiteral("添加完毕"));
             clearInputs();
+            markSaved();
             emit memberAdded(values.cardnum);
             return;
         }
         if (store.change(values, photo_, shown_) != MemberStore::Outcome::Saved)
             return;
         prompter_.info(QStringLiteral("修改完毕"));
+        markSaved();
         emit memberChanged(values.cardnum);
         accept();
     });

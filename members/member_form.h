@@ -46,6 +46,8 @@ class Database;
 // the action.
 class MemberFormDialog : public QDialog {
     Q_OBJECT
+    // Read by the shell before it closes the form's tab.
+    Q_PROPERTY(bool unsavedChanges READ hasUnsavedChanges)
 public:
     MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
                      QWidget* parent = nullptr);
@@ -86,6 +88,9 @@ public:
     // The photo the image box holds, as JPEG bytes.
     const std::optional<QByteArray>& photo() const { return photo_; }
 
+    // The operator changed the form since it was prepared, loaded or saved.
+    bool hasUnsavedChanges() const;
+
     // "新增会员": empties the form for the next member.
     void startNextMember();
     // "保存当前信息": checks and saves the member.
@@ -114,6 +119,9 @@ private:
     MemberDraft draft() const;
     void showPhoto(const QByteArray& jpeg);
     void clearPhoto();
+    // What the inputs and the photo hold, and that state taken as saved.
+    QStringList state() const;
+    void markSaved();
 
     Database& dm_;
     Prompter& prompter_;
@@ -123,6 +131,7 @@ private:
     std::vector<ExtensionField> fields_;
     std::optional<QByteArray> photo_;
     std::optional<MemberStore::Figures> shown_; // the loaded member's balance, spending and points
+    QStringList savedState_;                    // state() when last prepared, loaded or saved
 
     // The controls, with their object names.
     QToolButton* newButton_ = nullptr;       // tb1 "新增会员"

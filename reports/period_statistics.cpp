@@ -73,12 +73,18 @@ void countByDay(Database& dm, PageSelection& selection, dayTotals::Kind kind, co
     selection.countParams = params + QVariantList{table} + period.params();
 }
 
-// The member of a line: card numbers are unique among members (the member
-// form refuses a second one), so the join adds no lines and the count reads
-// the lines alone. A plain equality keeps the pages in record order off the
-// primary key.
+// The member of a line. The member form refuses a second member with a card
+// number, but the table does not (an older shop may hold one twice, which the
+// data check reports): of the members of a card only the one with the lowest
+// record number is joined, so the join adds no lines and the count, the page
+// rows and the totals, which read the lines alone, describe the same lines.
+// The equality on the card number stays the join's own condition, so the pages
+// are still read in record order off the primary key; the older members of the
+// card are ruled out by one probe of the card index each.
 QString memberOf(const QString& alias) {
-    return QStringLiteral("m.cardnum = %1.cardnum").arg(alias);
+    return QStringLiteral("m.cardnum = %1.cardnum AND NOT EXISTS (SELECT 1 FROM member o "
+                          "WHERE o.cardnum = m.cardnum AND o.id < m.id)")
+        .arg(alias);
 }
 
 } // namespace

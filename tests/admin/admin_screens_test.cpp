@@ -18,7 +18,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace vd::test {
 namespace {
@@ -46,7 +50,9 @@ protected:
 using UsersDialogTest = AdminScreenTest;
 
 TEST_F(UsersDialogTest, AddThenDeleteWithTheAdministratorPassword) {
-    UsersDialog dialog(*dm, prompter, Session{QStringLiteral("boss"), true, Rights::all()});
+    // Signed in under another name: the user signed in is never deleted, and
+    // here the only administrator's own refusal is the one to see.
+    UsersDialog dialog(*dm, prompter, Session{QStringLiteral("owner"), true, Rights::all()});
     dialog.prepare();
     for (const char* name : {"fe2", "fe3", "fe6", "paf"})
         EXPECT_EQ(child<QLineEdit>(dialog, name)->echoMode(), QLineEdit::Password) << name;
@@ -268,6 +274,165 @@ TEST_F(FieldExtensionScreenTest, AddImportReorderThroughTheWindow) {
     EXPECT_EQ(row->text("ucolor"), "红");
     EXPECT_EQ(row->text("usize"), "L");
 }
+
+} // namespace
+} // namespace vd::test
+
+namespace vd::test {
+namespace {
+
+// The screens again, on both backends and with the operator's own keys and
+// clicks.
+class AdminOnBothTest : public MemberDbTest {
+protected:
+    void SetUp() override {
+        MemberDbTest::SetUp();
+        if (!dm)
+            return;
+        createAdministrator(*dm, QStringLiteral("boss"), *hashPassword(QStringLiteral("root1")));
+    }
+    static void show(QWidget& window) {
+        window.resize(1366, 768);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    // A click on the round or square box of a radio button or check box.
+    static void tick(QAbstractButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const auto element = qobject_cast<QRadioButton*>(button) ? QStyle::SE_RadioButtonIndicator
+                                                                 : QStyle::SE_CheckBoxIndicator;
+        QTest::mouseClick(button, Qt::LeftButton, {},
+                          button->style()->subElementRect(element, &option, button).center());
+    }
+    static void press(QWidget& parent, const char* name) {
+        QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
+    }
+    static void type(QWidget& parent, const char* name, const QString& text) {
+        auto* edit = child<QLineEdit>(parent, name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    // A click on a cell of a grid, as the operator makes it.
+    static void clickCell(QTableWidget& grid, int row, int column, bool twice = false) {
+        const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        // The second press of a double click arrives as the double click.
+        if (twice) {
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+        }
+    }
+    static QStringList texts(const QTableWidget& grid, int column) {
+        QStringList out;
+        for (int row = 0; row < grid.rowCount(); ++row)
+            out << (grid.item(row, column) ? grid.item(row, column)->text() : QString());
+        return out;
+    }
+
+    ScriptedPrompter prompter;
+};
+
+using UsersOnBothTest = AdminOnBothTest;
+
+// A name that differs from a user's only in letter case is taken; the user
+// signed in cannot be deleted, another administrator can.
+TEST_P(UsersOnBothTest, NamesDifferingInCaseAreTakenAndTheSignedInUserStays) {
+    ASSERT_TRUE(UserAccounts(*dm)
+                    .add(QStringLiteral("second"), QStringLiteral("two"), QStringLiteral("root1"), true)
+                    .ok);
+    UsersDialog dialog(*dm, prompter, Session{QStringLiteral("boss"), true, Rights::all()});
+    dialog.prepare();
+    show(dialog);
+    auto* list = child<QTableWidget>(dialog, "ug1");
+    const QList<QRadioButton*> operations = child<QWidget>(dialog, "rg1")->findChildren<QRadioButton*>();
+    ASSERT_EQ(operations.size(), 5);
+
+    const struct {
+        QString name, message;
+        int users;
+    } adds[] = {
+        {"BOSS", "该用户名已存在，请换名", 2},
+        {" Second ", "该用户名已存在，请换名", 2},
+        {"boss2", "新用户添加完毕，该用户尚未有任何权限，请为该用户授给相应的权限", 3},
+        {"Boss2", "该用户名已存在，请换名", 3},
+    };
+    for (const auto& a : adds) {
+        SCOPED_TRACE(a.name.toStdString());
+        tick(operations.at(0));
+        type(dialog, "fe1", a.name);
+        type(dialog, "fe2", QStringLiteral("abc"));
+        type(dialog, "fe6", QStringLiteral("root1"));
+        press(dialog, "saveUser");
+        EXPECT_EQ(prompter.last(), a.message);
+        EXPECT_EQ(list->rowCount(), a.users);
+    }
+    EXPECT_EQ(texts(*list, 1), (QStringList{"boss", "second", "boss2"}));
+
+    // The user signed in: refused before the question.
+    clickCell(*list, 0, 1);
+    tick(operations.at(1));
+    type(dialog, "paf", QStringLiteral("root1"));
+    prompter.clear();
+    press(dialog, "confirmDelete");
+    EXPECT_EQ(prompter.texts(), QStringList{"不能删除当前登录的用户"});
+    EXPECT_EQ(list->rowCount(), 3);
+
+    clickCell(*list, 1, 1);
+    prompter.yes();
+    press(dialog, "confirmDelete");
+    EXPECT_EQ(prompter.last(), "删除完毕");
+    EXPECT_EQ(texts(*list, 1), (QStringList{"boss", "boss2"}));
+}
+
+using FieldExtensionOnBothTest = AdminOnBothTest;
+
+// An older dictionary row spelt "Uabc" is imported under that name, shows its
+// caption in the column list and takes a changed caption and length; the
+// dictionary list then shows every row of the dictionary.
+TEST_P(FieldExtensionOnBothTest, MixedCaseFieldImportsAndChanges) {
+    dm->insert("ddfiled",
+               {{"fiel_name", "Uabc"}, {"fiel_cname", "旧名"}, {"fiel_type", "C"}, {"fiel_len", 20}});
+    const int dictionaryRows = count("ddfiled");
+    FieldExtensionScreen screen(*dm, prompter);
+    screen.prepare();
+    show(screen);
+    auto* dictionary = child<QTableWidget>(screen, "ag2");
+    auto* columns = child<QTableWidget>(screen, "ag1");
+    ASSERT_EQ(texts(*dictionary, 1), QStringList{"Uabc"});
+
+    prompter.yes();
+    clickCell(*dictionary, 0, 1, true);
+    EXPECT_EQ(prompter.last(), "字段添加完毕");
+    ASSERT_EQ(columns->rowCount(), 1);
+    EXPECT_EQ(columns->item(0, 1)->text().toLower(), "uabc");
+    EXPECT_EQ(columns->item(0, 2)->text(), "旧名");
+    // PostgreSQL keeps every column name in lower case.
+    EXPECT_TRUE(dm->columns("member").contains(isSqlite() ? "Uabc" : "uabc"));
+
+    clickCell(*columns, 0, 1);
+    EXPECT_EQ(child<QLabel>(screen, "Label13")->text(), "字符型");
+    auto* length = child<QSpinBox>(screen, "UpDown1");
+    EXPECT_EQ(length->value(), 20);
+    type(screen, "fe2", QStringLiteral("Colour"));
+    length->setFocus();
+    QTest::keyClick(length, Qt::Key_Up);
+    press(screen, "changeButton");
+    EXPECT_EQ(prompter.last(), "修改完毕");
+
+    const auto row = dm->selectOne("SELECT fiel_cname, fiel_len FROM ddfiled WHERE fiel_name = 'Uabc'");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text("fiel_cname"), "Colour");
+    EXPECT_EQ(row->integer("fiel_len"), 21);
+    EXPECT_EQ(columns->item(0, 2)->text(), "Colour");
+    EXPECT_EQ(dictionary->rowCount(), dictionaryRows);
+    EXPECT_TRUE(texts(*dictionary, 1).contains("cardnum"));
+}
+
+VD_ON_BOTH_BACKENDS(UsersOnBothTest);
+VD_ON_BOTH_BACKENDS(FieldExtensionOnBothTest);
 
 } // namespace
 } // namespace vd::test

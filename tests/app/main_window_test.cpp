@@ -12,6 +12,7 @@
 #include "app/unattended.h"
 #include "app/window_fit.h"
 #include "data/settings.h"
+#include "members/member_fixture.h"
 #include "members/member_form.h"
 #include "reminders/reminder_file.h"
 #include "shell_fixture.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -30,6 +32,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <map>
 
 namespace vd::test {
@@ -488,6 +491,116 @@ TEST_F(EmptyProgramFolderTest, ReminderLibraryLoadsFromTheInstallation) {
     EXPECT_EQ(prompter.texts(), QStringList());
     EXPECT_EQ(unattended.unexpected(), QStringList{"窗口「温馨提示」（已关闭）"});
 }
+
+} // namespace
+} // namespace vd::test
+
+namespace vd::test {
+namespace {
+
+// The shell on both backends, for what it does with the shop's data.
+class ShellOnBothTest : public MemberDbTest {
+protected:
+    void SetUp() override {
+        MemberDbTest::SetUp();
+        if (!dm)
+            return;
+        setInstallation({QStringLiteral(VIPDESK_SHIPPED_FILES), {}, true});
+        registerScreens(screens);
+        services = AppServices{dm.get(), &prompter, &clock, &screens, &dialogs};
+    }
+    void TearDown() override {
+        setInstallation({});
+        MemberDbTest::TearDown();
+    }
+
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+    FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
+    ScreenRegistry screens;
+    AppServices services;
+};
+
+// The field extension closes the member tabs first. A new-member form that
+// holds typed input not yet saved is closed only after a Yes; on No nothing
+// closes and the field extension does not open. A form left as it was
+// opened, or saved, closes without a question.
+TEST_P(ShellOnBothTest, FieldExtensionAsksBeforeClosingAFormWithUnsavedInput) {
+    MainWindow window(services);
+    window.setSession(administrator());
+    window.resize(1366, 768);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTabWidget* tabs = window.memberTabs();
+    const auto newMemberForm = [&]() -> QWidget* {
+        window.showPage(MainWindow::PageMembers);
+        window.runMemberCommand(QStringLiteral("button1"));
+        EXPECT_EQ(tabs->count(), 2);
+        return tabs->count() == 2 ? tabs->widget(1)->findChild<MemberFormDialog*>() : nullptr;
+    };
+    const auto type = [](QWidget* form, const char* name, const QString& text) {
+        auto* edit = form->findChild<QLineEdit*>(QLatin1String(name));
+        ASSERT_NE(edit, nullptr) << name;
+        QTest::keyClicks(edit, text);
+    };
+    // "系统设置", then "会员自定义字段设置" under the side bar's "高级功能".
+    const auto openFieldExtension = [&] {
+        window.showPage(MainWindow::PageSettings);
+        for (QPushButton* header : window.findChildren<QPushButton*>(QStringLiteral("sideBarHeader")))
+            if (header->text() == QStringLiteral("高级功能"))
+                QTest::mouseClick(header, Qt::LeftButton);
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("mb1Fields"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const QString fieldExtension = QStringLiteral("vd::FieldExtensionScreen 相关基本信息设置");
+
+    // Opened and left as it was: closed without a question.
+    ASSERT_NE(newMemberForm(), nullptr);
+    dialogs.close();
+    openFieldExtension();
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(dialogs.opened(), QStringList{fieldExtension});
+
+    // A name typed: No keeps the tab and its input, Yes closes it.
+    QWidget* form = newMemberForm();
+    ASSERT_NE(form, nullptr);
+    type(form, "Edit2", QStringLiteral("Zhang San"));
+    prompter.no();
+    openFieldExtension();
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown().back().caption, QStringLiteral("关闭确认"));
+    EXPECT_EQ(prompter.last(),
+              QStringLiteral("已打开的模块中有尚未保存的内容，关闭后将会丢失，确定要关闭吗?"));
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->widget(1)->findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(),
+              QStringLiteral("Zhang San"));
+    EXPECT_EQ(dialogs.opened().size(), 1);
+    prompter.yes();
+    dialogs.close();
+    openFieldExtension();
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(dialogs.opened().size(), 2);
+
+    // A member typed and saved: nothing is lost, nothing asked.
+    form = newMemberForm();
+    ASSERT_NE(form, nullptr);
+    type(form, "Edit1", QStringLiteral("8001"));
+    type(form, "Edit2", QStringLiteral("Li Si"));
+    type(form, "Edit4", QStringLiteral("123"));
+    QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), QStringLiteral("添加完毕"));
+    EXPECT_EQ(count("member", "cardnum = '8001'"), 1);
+    prompter.clear();
+    dialogs.close();
+    openFieldExtension();
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_EQ(tabs->count(), 1);
+}
+
+VD_ON_BOTH_BACKENDS(ShellOnBothTest);
 
 } // namespace
 } // namespace vd::test

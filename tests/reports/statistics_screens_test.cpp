@@ -23,15 +23,41 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 namespace vd::test {
 namespace {
 
 const QDate kToday(2016, 3, 15);
+
+template <typename T> T* child(const QWidget& screen, const char* name) {
+    T* found = screen.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+void click(const QWidget& screen, const char* name) {
+    child<QToolButton>(screen, name)->click();
+}
+void setPeriod(const QWidget& screen, const QDate& first, const QDate& last) {
+    child<QDateEdit>(screen, "rd1")->setDate(first);
+    child<QDateEdit>(screen, "rd2")->setDate(last);
+}
+// A column of the list as shown, with rows read as the view would scroll.
+QStringList column(const QWidget& screen, int c) {
+    QAbstractItemModel* model = child<QTableView>(screen, "ag1")->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QStringList texts;
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, c).data().toString();
+    return texts;
+}
 
 class StatisticsScreenTest : public MemberScreenTest {
 protected:
@@ -59,27 +85,6 @@ protected:
                                               {"memdeji", QStringLiteral("普通会员")},
                                               {"regdate", day.startOfDay()},
                                               {"yuer", balance}});
-    }
-
-    template <typename T> static T* child(const QWidget& screen, const char* name) {
-        T* found = screen.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    static void click(const QWidget& screen, const char* name) { child<QToolButton>(screen, name)->click(); }
-    static void setPeriod(const QWidget& screen, const QDate& first, const QDate& last) {
-        child<QDateEdit>(screen, "rd1")->setDate(first);
-        child<QDateEdit>(screen, "rd2")->setDate(last);
-    }
-    // A column of the list as shown, with rows read as the view would scroll.
-    static QStringList column(const QWidget& screen, int c) {
-        QAbstractItemModel* model = child<QTableView>(screen, "ag1")->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        QStringList texts;
-        for (int r = 0; r < model->rowCount(); ++r)
-            texts << model->index(r, c).data().toString();
-        return texts;
     }
 
     FixedClock clock{QDateTime(kToday, QTime(12, 0))};
@@ -262,6 +267,117 @@ TEST_F(StatisticsScreenTest, SummaryFiguresClearingAndReport) {
         EXPECT_EQ(screen.figureText(f), QStringLiteral("0")) << f;
     EXPECT_EQ(screen.periodText(), QStringLiteral("统计时间段()"));
 }
+
+// Two members share a card number (the schema allows it, the data check
+// reports it). The recharge and redemption lists still show each recharge and
+// line once, under the member with the lower record number, so that the count,
+// the rows and the totals agree; on both backends, with the operator's own
+// keys and clicks.
+class SharedCardListTest : public MemberDbTest {
+protected:
+    void SetUp() override {
+        MemberDbTest::SetUp();
+        if (!dm)
+            return;
+        addMember(QStringLiteral("A"), QStringLiteral("张三"));
+        addMember(QStringLiteral("A"), QStringLiteral("张三二"), {}, QStringLiteral("金卡会员"));
+        addMember(QStringLiteral("B"), QStringLiteral("李四"));
+    }
+
+    // Runs the statistics of today as an operator would: the card typed into
+    // the emptied card box, "显示全部结果" clicked to `whole`, "开始统计".
+    static void run(QWidget& screen, const QString& card, bool whole) {
+        QTest::mouseClick(child<QToolButton>(screen, "SpeedButton2"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(screen, "re1"), card);
+        auto* all = child<QCheckBox>(screen, "CheckBox1");
+        if (all->isChecked() != whole) {
+            QStyleOptionButton option;
+            option.initFrom(all);
+            const QRect box = all->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, all);
+            QTest::mouseClick(all, Qt::LeftButton, {}, box.center());
+        }
+        ASSERT_EQ(all->isChecked(), whole);
+        QTest::mouseClick(child<QToolButton>(screen, "SpeedButton1"), Qt::LeftButton);
+    }
+    static void show(QWidget& screen) {
+        screen.resize(1366, 768);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    }
+
+    FixedClock clock{QDateTime(kToday, QTime(12, 0))};
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(SharedCardListTest, RechargesAreListedOnceWithTheirTotals) {
+    dm->insert(QStringLiteral("inpay"),
+               {{"lsh", "R1"}, {"cardnum", "A"}, {"pay", 100}, {"mytime", QDateTime(kToday, QTime(9, 0))}});
+    dm->insert(QStringLiteral("inpay"),
+               {{"lsh", "R2"}, {"cardnum", "B"}, {"pay", 50}, {"mytime", QDateTime(kToday, QTime(10, 0))}});
+    RechargeStatisticsScreen screen(*dm, prompter, clock, dialogs);
+    screen.prepare();
+    show(screen);
+    const struct {
+        QString card;
+        bool whole;
+        QStringList numbers, names;
+        QString total;
+    } cases[] = {
+        {"", false, {"1", "2", "本页合计"}, {"张三", "李四", ""}, "150"},
+        {"", true, {"1", "2", "合计"}, {"张三", "李四", ""}, "150"},
+        {"A", false, {"1", "本页合计"}, {"张三", ""}, "100"},
+        {"A", true, {"1", "合计"}, {"张三", ""}, "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.card + (c.whole ? " whole" : " paged")).toStdString());
+        run(screen, c.card, c.whole);
+        EXPECT_EQ(column(screen, 0), c.numbers);
+        EXPECT_EQ(column(screen, 2), c.names);
+        EXPECT_EQ(column(screen, 3).first(), QStringLiteral("普通会员"));
+        EXPECT_EQ(column(screen, 4).last(), c.total);
+        if (!c.whole) {
+            EXPECT_EQ(child<QLabel>(screen, "Label4")->text(),
+                      QStringLiteral("共有记录数：%1").arg(c.numbers.size() - 1));
+        }
+    }
+}
+
+TEST_P(SharedCardListTest, RedemptionLinesAreListedOnce) {
+    for (const auto& [card, gift, minute] : {std::tuple{"A", "g1", 1}, {"B", "g2", 2}})
+        dm->insert(QStringLiteral("getlpminxi"), {{"lsh", QStringLiteral("G%1").arg(minute)},
+                                                  {"cardnum", card},
+                                                  {"sid", gift},
+                                                  {"gettime", QDateTime(kToday, QTime(10, minute))}});
+    RedemptionStatisticsScreen screen(*dm, prompter, clock, dialogs);
+    screen.prepare();
+    show(screen);
+    const struct {
+        QString card;
+        bool whole;
+        QStringList gifts, names;
+    } cases[] = {
+        {"", true, {"g1", "g2"}, {"张三", "李四"}},
+        {"A", true, {"g1"}, {"张三"}},
+        {"", false, {"g1"}, {"张三"}},
+        {"A", false, {"g1"}, {"张三"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.card + (c.whole ? " whole" : " paged")).toStdString());
+        run(screen, c.card, c.whole);
+        EXPECT_EQ(column(screen, 4), c.gifts);
+        EXPECT_EQ(column(screen, 2), c.names);
+    }
+    // Paged, a line a page: the last page holds the last line.
+    EXPECT_EQ(child<QLabel>(screen, "tip")->text(), QStringLiteral("共有 1 页"));
+    run(screen, {}, false);
+    EXPECT_EQ(child<QLabel>(screen, "tip")->text(), QStringLiteral("共有 2 页"));
+    QTest::mouseClick(child<QPushButton>(screen, "btnLast"), Qt::LeftButton);
+    EXPECT_EQ(column(screen, 0), QStringList{"2"});
+    EXPECT_EQ(column(screen, 2), QStringList{"李四"});
+}
+
+VD_ON_BOTH_BACKENDS(SharedCardListTest);
 
 } // namespace
 } // namespace vd::test
