@@ -158,6 +158,10 @@ QString CatalogStore::giftRefusal(const GiftInput& input) {
         return QStringLiteral("礼品编号不能为空");
     if (trimmed(input.name).isEmpty())
         return QStringLiteral("礼品名称不能为空");
+    // A basket adds up the points of its gifts: one of negative points would
+    // make the others cheaper.
+    if (input.jifen < 0)
+        return QStringLiteral("所需积分不能小于0");
     // Redemptions move pieces from stock to redeemed, so redeemed may well
     // exceed what is left; neither may be negative.
     if (input.outhave < 0 || input.nowhave < 0)

@@ -225,12 +225,15 @@ TEST(GiftChecks, RefuseInTheirOrder) {
         const char* name;
         double out, now, total;
         const char* refusal;
+        double points = 10;
     };
     const Case cases[] = {
         {"G1", "雨伞", 3, 3, 6, ""},
         {"G1", "雨伞", 4, 3, 7, ""},
         {"G1", "雨伞", 0, 0, 0, ""},
         {"G1", "雨伞", 0, 5, 6, "已兑换数量+剩余数量<>总数量，两者相加和必需等于总数量哦"},
+        {"G1", "雨伞", -1, 7, 6, "所需积分不能小于0", -3},
+        {"G1", "雨伞", 0, 5, 5, "", 0},
         {"G1", "雨伞", -1, 7, 6, "已兑换数量和剩余数量不能小于0"},
         {"G1", "雨伞", 7, -1, 6, "已兑换数量和剩余数量不能小于0"},
         {"G1", " ", -1, 0, 6, "礼品名称不能为空"},
@@ -238,7 +241,7 @@ TEST(GiftChecks, RefuseInTheirOrder) {
     };
     for (const Case& c : cases) {
         const GiftInput input{
-            QString::fromUtf8(c.sid), QString::fromUtf8(c.name), 10, c.out, c.now, c.total, {}};
+            QString::fromUtf8(c.sid), QString::fromUtf8(c.name), c.points, c.out, c.now, c.total, {}};
         EXPECT_EQ(CatalogStore::giftRefusal(input), QString::fromUtf8(c.refusal))
             << c.out << " + " << c.now << " = " << c.total;
     }
