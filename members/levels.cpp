@@ -28,6 +28,12 @@ QStringList levelNames(Database& dm) {
     return names;
 }
 
+QString lowestLevel(Database& dm) {
+    const auto row =
+        dm.selectOne(QStringLiteral("SELECT jibie FROM memdenji ORDER BY coalesce(n1, 0), id LIMIT 1"));
+    return row ? row->text("jibie") : QString();
+}
+
 QString levelForPoints(Database& dm, double points) {
     const auto row = dm.selectOne(
         QStringLiteral("SELECT jibie FROM memdenji WHERE n1 <= ? ORDER BY n1 DESC, id LIMIT 1"), {points});

@@ -26,6 +26,10 @@ std::vector<Level> readLevels(Database& dm);
 // The level names in stored order, for the member form's drop-down.
 QStringList levelNames(Database& dm);
 
+// The level that needs the fewest points (the first stored of equal
+// thresholds), which a new member starts on; empty when there is none.
+QString lowestLevel(Database& dm);
+
 // The level a points total qualifies for: the one with the highest threshold not
 // above the points (the first stored of equal thresholds); empty when every level
 // needs more points or there is none.

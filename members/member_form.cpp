@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace vd {
 
 MemberFormDialog::MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock,
@@ -101,9 +103,13 @@ void MemberFormDialog::clearInputs() {
 }
 
 void MemberFormDialog::loadLevelNames() {
+    // A blank first entry lets the operator leave a member without a level on
+    // purpose; a new member starts on the lowest level, which earns points at
+    // the shop's own rate.
     levelBox_->clear();
+    levelBox_->addItem(QString());
     levelBox_->addItems(levelNames(dm_));
-    levelBox_->setCurrentIndex(-1);
+    levelBox_->setCurrentIndex(std::max(0, levelBox_->findText(lowestLevel(dm_), Qt::MatchExactly)));
 }
 
 bool MemberFormDialog::emptyPasswordAllowed() const {

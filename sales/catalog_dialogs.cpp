@@ -25,7 +25,8 @@ namespace vd {
 namespace {
 
 // A number field that takes whole numbers only and shows them with a fixed
-// number of decimals ("12.0"); a value loaded with a fraction keeps it.
+// number of decimals ("12.0"); a value loaded with a fraction (showStored) is
+// saved with it unless the operator changes it.
 class WholeNumberEdit final : public AmountEdit {
 public:
     WholeNumberEdit(int decimals, QWidget* parent) : AmountEdit(decimals, parent) {}
@@ -129,7 +130,7 @@ bool ProductDialog::load(const QString& code) {
     }
     code_->setText(product->bm);
     name_->setText(product->pname);
-    price_->setValue(product->price.value_or(0));
+    price_->showStored(product->price.value_or(0));
     remark_->setPlainText(product->dem);
     code_->setEnabled(false);
     mode_ = CatalogMode::Editing;
@@ -137,7 +138,7 @@ bool ProductDialog::load(const QString& code) {
 }
 
 ProductInput ProductDialog::input() const {
-    return {code_->text(), name_->text(), price_->value(), remark_->toPlainText()};
+    return {code_->text(), name_->text(), price_->storedAmount(), remark_->toPlainText()};
 }
 
 void ProductDialog::save() {
@@ -236,10 +237,10 @@ bool GiftDialog::load(const QString& sid) {
     }
     number_->setText(gift->sid);
     name_->setText(gift->name);
-    points_->setValue(gift->jifen.value_or(0));
-    redeemed_->setValue(gift->outhave.value_or(0));
-    inStock_->setValue(gift->nowhave.value_or(0));
-    total_->setValue(gift->tnum.value_or(0));
+    points_->showStored(gift->jifen.value_or(0));
+    redeemed_->showStored(gift->outhave.value_or(0));
+    inStock_->showStored(gift->nowhave.value_or(0));
+    total_->showStored(gift->tnum.value_or(0));
     remark_->setPlainText(gift->dem);
     extension_->clear();
     fileBytes_.clear();
@@ -293,8 +294,9 @@ std::optional<GiftPicture> GiftDialog::chosenPicture() const {
 }
 
 GiftInput GiftDialog::input() const {
-    return {number_->text(),   name_->text(),   points_->value(),      redeemed_->value(),
-            inStock_->value(), total_->value(), remark_->toPlainText()};
+    return {
+        number_->text(),          name_->text(),          points_->storedAmount(), redeemed_->storedAmount(),
+        inStock_->storedAmount(), total_->storedAmount(), remark_->toPlainText()};
 }
 
 void GiftDialog::save() {

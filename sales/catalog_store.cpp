@@ -67,6 +67,80 @@ CatalogStore::Outcome refused(const QString& message) {
     return {false, message};
 }
 
+// The write of a gift's picture beside the gift's own, so that the two stand
+// or fall together. On PostgreSQL the picture table is in the same database
+// and the gift's transaction holds both. On SQLite the pictures are a file of
+// their own, and two files in write-ahead-log mode do not commit as one. So
+// the picture's transaction begins first (the order every writer of both files
+// keeps) and commits first: the picture is the large write, the one a full
+// disk refuses, and when it fails the gift's transaction is simply rolled
+// back. Only when the gift's small commit fails after that is the picture
+// undone, by a write of its own that puts back the row it replaced or removes
+// the one it added.
+class PictureWrite {
+public:
+    PictureWrite(Database& dm, bool wanted) : dm_(dm) {
+        if (wanted && dm.dialect().isSqlite())
+            tx_.emplace(dm, Db::Pic);
+    }
+
+    // Makes `picture` the gift's picture in use: its first row, or a new one.
+    void store(const QString& sid, const GiftPicture& picture) {
+        const auto first =
+            dm_.selectOne(QStringLiteral("SELECT id, pic, ext FROM spic WHERE sid = ? ORDER BY id LIMIT 1"),
+                          {sid}, Db::Pic);
+        if (first) {
+            replaced_ = *first;
+            dm_.exec(QStringLiteral("UPDATE spic SET pic = ?, ext = ?, sid = ? WHERE id = ?"),
+                     {picture.bytes, picture.ext, sid, first->integer(QStringLiteral("id"))}, Db::Pic);
+        } else {
+            added_ = dm_.insert(QStringLiteral("spic"),
+                                {{QStringLiteral("sid"), sid},
+                                 {QStringLiteral("pic"), picture.bytes},
+                                 {QStringLiteral("ext"), picture.ext}},
+                                Db::Pic);
+        }
+    }
+
+    // Commits the picture, then the gift's transaction `gift`; when the
+    // gift's commit fails, the picture is undone before the failure goes on.
+    void commitWith(Transaction& gift) {
+        if (!tx_) {
+            gift.commit();
+            return;
+        }
+        tx_->commit();
+        try {
+            gift.commit();
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
+
+private:
+    void undo() noexcept {
+        try {
+            Transaction tx(dm_, Db::Pic);
+            if (replaced_)
+                dm_.exec(QStringLiteral("UPDATE spic SET pic = ?, ext = ? WHERE id = ?"),
+                         {replaced_->value(QStringLiteral("pic")), replaced_->value(QStringLiteral("ext")),
+                          replaced_->integer(QStringLiteral("id"))},
+                         Db::Pic);
+            else if (added_)
+                dm_.exec(QStringLiteral("DELETE FROM spic WHERE id = ?"), {*added_}, Db::Pic);
+            tx.commit();
+        } catch (const std::exception& error) {
+            qWarning("Picture of a gift that was not saved not undone: %s", error.what());
+        }
+    }
+
+    Database& dm_;
+    std::optional<Transaction> tx_;
+    std::optional<Row> replaced_;
+    std::optional<qint64> added_;
+};
+
 } // namespace
 
 QString catalogNumberText(const std::optional<double>& value) {
@@ -158,6 +232,10 @@ QString CatalogStore::giftRefusal(const GiftInput& input) {
         return QStringLiteral("礼品编号不能为空");
     if (trimmed(input.name).isEmpty())
         return QStringLiteral("礼品名称不能为空");
+    // A basket adds up the points of its gifts: one of negative points would
+    // make the others cheaper.
+    if (input.jifen < 0)
+        return QStringLiteral("所需积分不能小于0");
     // Redemptions move pieces from stock to redeemed, so redeemed may well
     // exceed what is left; neither may be negative.
     if (input.outhave < 0 || input.nowhave < 0)
@@ -197,17 +275,6 @@ std::optional<GiftPicture> CatalogStore::giftPicture(const QString& sid) {
     return GiftPicture{row->bytes(QStringLiteral("pic")), row->text(QStringLiteral("ext"))};
 }
 
-void CatalogStore::storePicture(const QString& sid, const GiftPicture& picture) {
-    const auto first = dm_.selectOne(QStringLiteral("SELECT id FROM spic WHERE sid = ? ORDER BY id LIMIT 1"),
-                                     {sid}, Db::Pic);
-    if (first)
-        dm_.exec(QStringLiteral("UPDATE spic SET pic = ?, ext = ?, sid = ? WHERE id = ?"),
-                 {picture.bytes, picture.ext, sid, first->integer(QStringLiteral("id"))}, Db::Pic);
-    else
-        dm_.exec(QStringLiteral("INSERT INTO spic (sid, pic, ext) VALUES (?, ?, ?)"),
-                 {sid, picture.bytes, picture.ext}, Db::Pic);
-}
-
 CatalogStore::Outcome CatalogStore::addGift(const GiftInput& typed,
                                             const std::optional<GiftPicture>& picture) {
     if (const QString refusal = giftRefusal(typed); !refusal.isEmpty())
@@ -215,9 +282,7 @@ CatalogStore::Outcome CatalogStore::addGift(const GiftInput& typed,
     const GiftInput input = trimmedInput(typed);
     const bool withPicture = picture && !picture->bytes.isEmpty();
     return retryWrites(dm_, [&]() -> Outcome {
-        std::optional<Transaction> pictureTx;
-        if (withPicture)
-            pictureTx.emplace(dm_, Db::Pic);
+        PictureWrite pictureWrite(dm_, withPicture);
         Transaction tx(dm_);
         lockCatalogWriters(dm_);
         if (gift(input.sid))
@@ -226,11 +291,8 @@ CatalogStore::Outcome CatalogStore::addGift(const GiftInput& typed,
                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                  {input.sid, input.name, input.jifen, input.outhave, input.nowhave, input.tnum, input.dem});
         if (withPicture)
-            dm_.exec(QStringLiteral("INSERT INTO spic (sid, pic, ext) VALUES (?, ?, ?)"),
-                     {input.sid, picture->bytes, picture->ext}, Db::Pic);
-        tx.commit();
-        if (pictureTx)
-            pictureTx->commit();
+            pictureWrite.store(input.sid, *picture);
+        pictureWrite.commitWith(tx);
         return {true, QStringLiteral("添加完毕")};
     });
 }
@@ -242,9 +304,7 @@ CatalogStore::Outcome CatalogStore::changeGift(const GiftInput& typed,
     const GiftInput input = trimmedInput(typed);
     const bool withPicture = picture && !picture->bytes.isEmpty();
     return retryWrites(dm_, [&]() -> Outcome {
-        std::optional<Transaction> pictureTx;
-        if (withPicture)
-            pictureTx.emplace(dm_, Db::Pic);
+        PictureWrite pictureWrite(dm_, withPicture);
         Transaction tx(dm_);
         const auto existing =
             dm_.selectOne(QStringLiteral("SELECT id FROM huliping WHERE sid = ? ORDER BY id LIMIT 1") +
@@ -257,10 +317,8 @@ CatalogStore::Outcome CatalogStore::changeGift(const GiftInput& typed,
                  {input.sid, input.name, input.jifen, input.outhave, input.nowhave, input.tnum, input.dem,
                   existing->integer(QStringLiteral("id"))});
         if (withPicture)
-            storePicture(input.sid, *picture);
-        tx.commit();
-        if (pictureTx)
-            pictureTx->commit();
+            pictureWrite.store(input.sid, *picture);
+        pictureWrite.commitWith(tx);
         return {true, QStringLiteral("修改完毕")};
     });
 }

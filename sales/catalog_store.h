@@ -64,11 +64,12 @@ QString catalogNumberText(const std::optional<double>& value);
 // `huliping` and the gift pictures in `spic`, for the catalogue screens and for
 // the sale and redemption screens that look products and gifts up. Text values
 // are stored trimmed. A save that is refused writes nothing; each save and each
-// removal is one transaction (a gift's picture lives in the picture database:
-// on PostgreSQL the same transaction, on SQLite a second file whose
-// transaction is held around the gift's and committed right after it). Writes
-// wait for another counter's lock and are then run again whole. Failures throw
-// DbError.
+// removal is one transaction. A gift's picture lives in the picture database:
+// on PostgreSQL in the same transaction; on SQLite a second file, whose
+// transaction is held around the gift's and committed just before it, and
+// undone when the gift's commit fails, so that a gift and its new picture are
+// saved both or neither. Writes wait for another counter's lock and are then
+// run again whole. Failures throw DbError.
 class CatalogStore {
 public:
     explicit CatalogStore(Database& dm);
@@ -129,8 +130,6 @@ public:
     static QString giftRefusal(const GiftInput& input);
 
 private:
-    void storePicture(const QString& sid, const GiftPicture& picture);
-
     Database& dm_;
 };
 

@@ -86,10 +86,14 @@ qint64 RedemptionBasket::total() const {
 
 std::vector<RedemptionLine> RedemptionBasket::requestLines() const {
     std::vector<RedemptionLine> lines;
-    for (const BasketLine& line : lines_)
-        if (!line.blank())
-            lines.push_back(
-                {trimmed(line.gift), trimmed(line.name), toInt(line.points), toInt(line.quantity)});
+    for (const BasketLine& line : lines_) {
+        if (line.blank())
+            continue;
+        bool whole = false;
+        const int points = trimmed(line.points).toInt(&whole);
+        lines.push_back({trimmed(line.gift), trimmed(line.name),
+                         whole ? std::optional<int>(points) : std::nullopt, toInt(line.quantity)});
+    }
     return lines;
 }
 

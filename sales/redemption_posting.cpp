@@ -45,7 +45,7 @@ QString withLine(const QString& remark, const QString& line) {
 qint64 basketPoints(const std::vector<RedemptionLine>& lines) {
     qint64 total = 0;
     for (const RedemptionLine& line : lines)
-        total += qint64(line.points) * line.quantity;
+        total += qint64(line.points.value_or(0)) * line.quantity;
     return total;
 }
 
@@ -104,7 +104,8 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
             dm_.exec(QStringLiteral(
                          "INSERT INTO getlpminxi (lsh, cardnum, sid, sname, willjifen, getnum, gettime, "
                          "getper) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {serial, card, trimmed(line.gift), trimmed(line.name), line.points, line.quantity, now,
+                     {serial, card, trimmed(line.gift), trimmed(line.name),
+                      line.points ? QVariant(*line.points) : QVariant(), line.quantity, now,
                       request.operatorName});
         posting::appendPointsRow(
             dm_, {card, serial, now, held, -double(total),

@@ -3,6 +3,7 @@
 #include "sales/posting.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace vd {
@@ -14,7 +15,9 @@ class Database;
 struct RedemptionLine {
     QString gift; // `huliping.sid`; a line without one is not saved
     QString name;
-    int points = 0;
+    // Nothing when the basket's cell is not a whole number: the line counts 0
+    // points and its `willjifen` is left unset.
+    std::optional<int> points;
     int quantity = 0;
 };
 
@@ -24,7 +27,8 @@ struct RedemptionRequest {
     QString operatorName; // the signed-in user, stored in `per` and `getper`
 };
 
-// The points a basket costs: the sum of points x pieces over its lines.
+// The points a basket costs: the sum of points x pieces over its lines, a line
+// without points counting 0.
 qint64 basketPoints(const std::vector<RedemptionLine>& lines);
 
 // Redeems a basket of gifts for points: in one transaction it takes the serial

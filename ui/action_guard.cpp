@@ -3,6 +3,8 @@
 #include "data/db_error.h"
 #include "util/prompter.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QString>
 #include <exception>
@@ -19,10 +21,23 @@ void show(Prompter& prompter, const QString& text) noexcept {
         qCWarning(lcAction) << "could not show:" << text;
     }
 }
+// A number box that still has the focus takes its typed text as if it had been
+// left, so that the action reads the figure the box shows from then on: a
+// tool button never takes the focus, and a text that is no number yet (an
+// emptied box, a lone "-") goes back to the box's value.
+void commitTypedNumber() {
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(widget)) {
+            box->interpretText();
+            return;
+        }
+    }
+}
 } // namespace
 
 bool runAction(Prompter& prompter, const std::function<void()>& action) noexcept {
     try {
+        commitTypedNumber();
         action();
         return true;
     } catch (const DbError& error) {

@@ -2,6 +2,7 @@
 
 #include "util/values.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -28,11 +29,27 @@ AmountEdit::AmountEdit(int decimals, QWidget* parent) : QDoubleSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-    setKeyboardTracking(false);
+    setKeyboardTracking(true);
+    // A key typed into the box, even one that leaves the same figure, makes
+    // the typed value the one to save.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { stored_.reset(); });
 }
 
 void AmountEdit::setAmount(double value) {
+    stored_.reset();
     setValue(roundHalfAway(value, decimals()));
+}
+
+void AmountEdit::showStored(double value) {
+    setAmount(value);
+    stored_ = Stored{value, this->value()};
+}
+
+double AmountEdit::storedAmount() const {
+    // Set to another figure meanwhile (setValue(), the arrow keys): that one counts.
+    if (stored_ && value() == stored_->shown)
+        return stored_->value;
+    return value();
 }
 
 QString AmountEdit::textFromValue(double value) const {

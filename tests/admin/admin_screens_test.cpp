@@ -5,6 +5,7 @@
 #include "data/administrator.h"
 #include "data/settings.h"
 #include "member_fixture.h"
+#include "support/operator_input.h"
 #include "support/scripted_prompter.h"
 #include "util/clock.h"
 #include "util/password_hash.h"
@@ -151,6 +152,20 @@ TEST_F(ParametersScreenTest, ServerDatabaseTurnsTheExitBackupOff) {
         EXPECT_FALSE(child<QCheckBox>(screen, name)->isEnabled()) << name;
     EXPECT_FALSE(child<QLineEdit>(screen, "path")->isEnabled());
     EXPECT_EQ(child<QLabel>(screen, "serverNote")->text(), "数据库位于服务器上，请使用服务器的备份功能");
+}
+
+// The numbers typed at the keyboard count at the mouse click on "保存参数",
+// the box typed in last not left before.
+TEST_F(ParametersScreenTest, NumbersTypedAreSavedWithoutLeavingTheBox) {
+    ParametersScreen screen(prompter, false);
+    screen.load();
+    showActive(screen);
+    typeOver(child<QDoubleSpinBox>(screen, "getnum"), QStringLiteral("12"));
+    typeOver(child<QDoubleSpinBox>(screen, "addnum"), QStringLiteral("50"));
+    vd::test::click(child<QPushButton>(screen, "saveButton"));
+    EXPECT_EQ(prompter.texts(), QStringList{"保存完毕"});
+    EXPECT_EQ(settings::SystemParameters::getnum(), 12);
+    EXPECT_EQ(settings::SystemParameters::addnum(), 50);
 }
 
 using ShopInfoDialogTest = AdminScreenTest;

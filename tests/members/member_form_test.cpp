@@ -4,6 +4,7 @@
 #include "member_form_fixture.h"
 #include "members/extension_panel.h"
 #include "members/member_picker.h"
+#include "support/operator_input.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "ui/amount_edit.h"
@@ -560,18 +561,20 @@ TEST_F(StoredMemberTest, AnUnknownCardIsReported) {
     EXPECT_TRUE(edit(*form, "Edit1")->isEnabled());
 }
 
-TEST_F(StoredMemberTest, TheLevelListHoldsTheLevelsInStoredOrderAndNoneIsChosen) {
+// A blank entry first, for a member left without a level on purpose, then the
+// levels in stored order; a new member starts on the lowest.
+TEST_F(StoredMemberTest, TheLevelListHoldsNoLevelAndTheLevelsInStoredOrder) {
     auto form = openForm(kAddMember);
     auto* levels = child<QComboBox>(*form, QStringLiteral("cb1"));
     QStringList names;
     for (int i = 0; i < levels->count(); ++i)
         names << levels->itemText(i);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("普通会员"), QStringLiteral("银卡会员"),
+    EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("普通会员"), QStringLiteral("银卡会员"),
                                   QStringLiteral("金卡会员"), QStringLiteral("钻石会员")}));
-    EXPECT_EQ(levels->currentIndex(), -1);
+    EXPECT_EQ(levels->currentText(), "普通会员");
     typeMember(*form, QStringLiteral("1002"), QStringLiteral("李四"));
     form->save();
-    EXPECT_EQ(member(QStringLiteral("1002"))->text(QStringLiteral("memdeji")), "");
+    EXPECT_EQ(member(QStringLiteral("1002"))->text(QStringLiteral("memdeji")), "普通会员");
 }
 
 TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
@@ -585,6 +588,82 @@ TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
     EXPECT_EQ(dialogs.opened(), (QStringList{QStringLiteral("vd::LevelDialog 会员等级设置"),
                                              QStringLiteral("vd::MemberPickerDialog 会员查找")}));
     EXPECT_EQ(edit(*form, "Edit5")->text(), "R1"); // closed without a pick
+}
+
+// The form as an operator uses it, typed at and clicked, on both backends.
+// "保存当前信息" is a tool button, which never takes the focus: the box typed
+// in last is still being edited when the save runs.
+class MemberFormTypingTest : public MemberFormFixture, public ::testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override {
+        openMembers(GetParam());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The lowest level is not the first stored.
+        dm->exec(QStringLiteral("DELETE FROM memdenji"));
+        dm->exec(QStringLiteral("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES ('金卡会员', 5000, 5, 0.9), "
+                                "('普通会员', 0, 10, 1), ('银卡会员', 1000, 8, 0.95)"));
+    }
+
+    std::unique_ptr<MemberFormDialog> openForm(int mode) {
+        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
+        form->setMode(mode);
+        form->prepare();
+        return form;
+    }
+    template <typename T> static T* child(const MemberFormDialog& form, const char* name) {
+        return form.findChild<T*>(QString::fromLatin1(name));
+    }
+    static void save(const MemberFormDialog& form) { click(child<QToolButton>(form, "ToolButton2")); }
+
+    ScriptedPrompter prompter;
+    FixedClock clock{kNow};
+    ScriptedDialogs dialogs;
+};
+VD_ON_BOTH_BACKENDS(MemberFormTypingTest);
+
+TEST_P(MemberFormTypingTest, NewMembersStartOnTheLowestLevelWithTheFiguresTyped) {
+    auto form = openForm(kAddMember);
+    showActive(*form);
+    EXPECT_EQ(child<QComboBox>(*form, "cb1")->currentText(), "普通会员");
+    typeOver(child<QLineEdit>(*form, "Edit1"), QStringLiteral("1002"));
+    typeOver(child<QLineEdit>(*form, "Edit2"), QStringLiteral("李四"));
+    typeOver(child<AmountEdit>(*form, "re3"), QStringLiteral("30"));
+    save(*form);
+    EXPECT_EQ(prompter.texts(), QStringList{kAdded});
+    EXPECT_EQ(member(QStringLiteral("1002"))->text(QStringLiteral("memdeji")), "普通会员");
+    EXPECT_EQ(member(QStringLiteral("1002"))->num(QStringLiteral("jifen")), 30);
+
+    // The operator may still leave the next one without a level, on purpose.
+    QTest::keyClick(child<QComboBox>(*form, "cb1"), Qt::Key_Home);
+    typeOver(child<QLineEdit>(*form, "Edit1"), QStringLiteral("1003"));
+    typeOver(child<QLineEdit>(*form, "Edit2"), QStringLiteral("王五"));
+    typeOver(child<AmountEdit>(*form, "re1"), QStringLiteral("50"));
+    save(*form);
+    EXPECT_EQ(prompter.texts(), QStringList({kAdded, kAdded}));
+    EXPECT_EQ(member(QStringLiteral("1003"))->text(QStringLiteral("memdeji")), "");
+    EXPECT_EQ(member(QStringLiteral("1003"))->num(QStringLiteral("yuer")), 50);
+}
+
+TEST_P(MemberFormTypingTest, AFigureTypedIntoAStoredMemberIsSaved) {
+    dm->insert(QStringLiteral("member"), {{QStringLiteral("cardnum"), QStringLiteral("1001")},
+                                          {QStringLiteral("name"), QStringLiteral("张三")},
+                                          {QStringLiteral("memdeji"), QStringLiteral("银卡会员")},
+                                          {QStringLiteral("statu"), 0},
+                                          {QStringLiteral("yuer"), 1234.5},
+                                          {QStringLiteral("paycount"), 88.0},
+                                          {QStringLiteral("jifen"), 300.0}});
+    auto form = openForm(kChangeMember);
+    ASSERT_TRUE(form->loadMember(QStringLiteral("1001")));
+    EXPECT_EQ(child<QComboBox>(*form, "cb1")->currentText(), "银卡会员");
+    showActive(*form);
+    typeOver(child<AmountEdit>(*form, "re1"), QStringLiteral("250"));
+    save(*form);
+    EXPECT_EQ(prompter.texts(), QStringList{kChanged});
+    const Row stored = *member(QStringLiteral("1001"));
+    EXPECT_EQ(stored.num(QStringLiteral("yuer")), 250);
+    EXPECT_EQ(stored.num(QStringLiteral("jifen")), 300);
+    EXPECT_EQ(stored.text(QStringLiteral("memdeji")), "银卡会员");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "sales/catalog_dialogs.h"
 #include "sales/catalog_screens.h"
 #include "sales/sales_screens.h"
+#include "support/operator_input.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "ui/amount_edit.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace vd::test {
 namespace {
@@ -327,6 +329,135 @@ TEST_F(CatalogScreenTest, AClickTicksOnlyTheClickedGiftAndShowsItsPicture) {
     dialogs.answer<GiftDialog>([](GiftDialog& d) { EXPECT_EQ(d.mode(), CatalogMode::Editing); });
     emit child<QTableWidget>(screen, "ag1")->cellDoubleClicked(1, 2);
     EXPECT_EQ(dialogs.opened().size(), 1);
+}
+
+// The catalogue dialogs as an operator uses them, typed at and clicked, on
+// both backends. "保存当前信息" is a tool button, which never takes the focus:
+// the box typed in last is still being edited when the save runs.
+class CatalogTypingTest : public DbTest {
+protected:
+    Row product(const char* code) {
+        return *dm->selectOne(QStringLiteral("SELECT * FROM myproduce WHERE bm = ?"),
+                              {QString::fromUtf8(code)});
+    }
+    Row gift(const char* sid) {
+        return *dm->selectOne(QStringLiteral("SELECT * FROM huliping WHERE sid = ?"),
+                              {QString::fromUtf8(sid)});
+    }
+    static void save(QDialog& dialog) { vd::test::click(child<QToolButton>(dialog, "ToolButton2")); }
+
+    ScriptedPrompter prompter;
+};
+VD_ON_BOTH_BACKENDS(CatalogTypingTest);
+
+TEST_P(CatalogTypingTest, APriceTypedIntoTheBoxIsSavedWithoutLeavingIt) {
+    ProductDialog adding(*dm, prompter);
+    adding.startAdding();
+    showActive(adding);
+    typeOver(child<QLineEdit>(adding, "Edit1"), QStringLiteral("P1"));
+    typeOver(child<QLineEdit>(adding, "Edit2"), QStringLiteral("洗发"));
+    typeOver(child<AmountEdit>(adding, "re1"), QStringLiteral("38"));
+    save(adding);
+    EXPECT_EQ(prompter.texts(), QStringList{"添加完毕"});
+    EXPECT_EQ(product("P1").num("price"), 38);
+    adding.close();
+
+    ProductDialog changing(*dm, prompter);
+    ASSERT_TRUE(changing.load(QStringLiteral("P1")));
+    showActive(changing);
+    auto* price = child<AmountEdit>(changing, "re1");
+    typeOver(price, QStringLiteral("45"));
+    save(changing);
+    EXPECT_EQ(prompter.last(), "修改完毕");
+    EXPECT_EQ(product("P1").num("price"), 45);
+
+    // An emptied box is no price: the save keeps the one the box had, and the
+    // box shows it again, as it would have on being left.
+    typeOver(price, QString());
+    QTest::keyClick(price, Qt::Key_Backspace);
+    ASSERT_EQ(price->text(), "");
+    save(changing);
+    EXPECT_EQ(product("P1").num("price"), 45);
+    EXPECT_EQ(price->text(), "45.0");
+}
+
+TEST_P(CatalogTypingTest, EachGiftNumberTypedIntoItsBoxIsSavedWithoutLeavingIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> typed; // box and text; the last box is not left
+        double jifen, outhave, nowhave, tnum;
+    };
+    const Case cases[] = {
+        {"所需积分", {{"re1", "300"}}, 300, 0, 5, 5},
+        {"已兑换", {{"re4", "8"}, {"re2", "3"}}, 150, 3, 5, 8},
+        {"剩余数量", {{"re4", "8"}, {"re3", "8"}}, 150, 0, 8, 8},
+        {"总数量", {{"re3", "7"}, {"re4", "7"}}, 150, 0, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->exec(QStringLiteral("DELETE FROM huliping"));
+        dm->exec(QStringLiteral("INSERT INTO huliping (sid, name, jifen, outhave, nowhave, tnum, dem) "
+                                "VALUES ('G1', '雨伞', 150, 0, 5, 5, '')"));
+        GiftDialog dialog(*dm, prompter);
+        ASSERT_TRUE(dialog.load(QStringLiteral("G1")));
+        showActive(dialog);
+        for (const auto& [box, text] : c.typed)
+            typeOver(child<AmountEdit>(dialog, box), QString::fromUtf8(text));
+        save(dialog);
+        EXPECT_EQ(prompter.last(), "修改完毕");
+        const Row stored = gift("G1");
+        EXPECT_EQ(QList<double>({stored.num("jifen"), stored.num("outhave"), stored.num("nowhave"),
+                                 stored.num("tnum")}),
+                  QList<double>({c.jifen, c.outhave, c.nowhave, c.tnum}));
+    }
+}
+
+// The box takes a minus sign; the save refuses the negative points, which
+// would make the other gifts of a basket cheaper.
+TEST_P(CatalogTypingTest, NegativePointsForAGiftAreRefused) {
+    GiftDialog dialog(*dm, prompter);
+    dialog.startAdding();
+    showActive(dialog);
+    typeOver(child<QLineEdit>(dialog, "Edit1"), QStringLiteral("G9"));
+    typeOver(child<QLineEdit>(dialog, "Edit2"), QStringLiteral("赠品"));
+    typeOver(child<AmountEdit>(dialog, "re3"), QStringLiteral("1"));
+    typeOver(child<AmountEdit>(dialog, "re4"), QStringLiteral("1"));
+    typeOver(child<AmountEdit>(dialog, "re1"), QStringLiteral("-3"));
+    save(dialog);
+    EXPECT_EQ(prompter.texts(), QStringList{"所需积分不能小于0"});
+    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT count(*) FROM huliping")).toInt(), 0);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// Numbers the operator did not touch are saved as they are stored, although
+// the boxes show them rounded to their decimals.
+TEST_P(CatalogTypingTest, NumbersNotTouchedAreSavedAsStored) {
+    dm->exec(
+        QStringLiteral("INSERT INTO myproduce (bm, pname, price, dem) VALUES ('P1', '洗发', 12.35, '')"));
+    dm->exec(QStringLiteral("INSERT INTO huliping (sid, name, jifen, outhave, nowhave, tnum, dem) "
+                            "VALUES ('G1', '雨伞', 12.125, 0.5, 4.25, 4.75, '')"));
+
+    ProductDialog product(*dm, prompter);
+    ASSERT_TRUE(product.load(QStringLiteral("P1")));
+    showActive(product);
+    vd::test::click(child<QPlainTextEdit>(product, "Memo1"));
+    typeKeys(child<QPlainTextEdit>(product, "Memo1"), QStringLiteral("周末特价"));
+    save(product);
+    EXPECT_EQ(this->product("P1").text("dem"), "周末特价");
+    EXPECT_EQ(this->product("P1").num("price"), 12.35);
+    product.close();
+
+    GiftDialog dialog(*dm, prompter);
+    ASSERT_TRUE(dialog.load(QStringLiteral("G1")));
+    showActive(dialog);
+    typeOver(child<QLineEdit>(dialog, "Edit2"), QStringLiteral("折叠伞"));
+    save(dialog);
+    EXPECT_EQ(prompter.texts(), QStringList({"修改完毕", "修改完毕"}));
+    const Row stored = gift("G1");
+    EXPECT_EQ(stored.text("name"), "折叠伞");
+    EXPECT_EQ(QList<double>(
+                  {stored.num("jifen"), stored.num("outhave"), stored.num("nowhave"), stored.num("tnum")}),
+              QList<double>({12.125, 0.5, 4.25, 4.75}));
 }
 
 } // namespace

@@ -55,6 +55,48 @@ protected:
                      .arg(trigger, event, table));
     }
 
+    QStringList giftRows() {
+        QStringList rows;
+        for (const Gift& g : store().gifts())
+            rows << QStringList{g.sid, g.name, catalogNumberText(g.outhave), catalogNumberText(g.tnum)}.join(
+                        QLatin1Char('|'));
+        return rows;
+    }
+
+    // Makes the commit of every transaction that wrote to `table` fail, as a
+    // full disk would when the journal is written: the writes themselves pass.
+    // SQLite checks a deferred foreign key at the commit, PostgreSQL runs a
+    // deferred constraint trigger.
+    void failCommitsOf(const QString& table, Db db) {
+        if (isSqlite()) {
+            dm->exec(QStringLiteral("PRAGMA foreign_keys = ON"), {}, db);
+            dm->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vd_gate (id INTEGER PRIMARY KEY)"), {}, db);
+            dm->exec(
+                QStringLiteral("CREATE TABLE IF NOT EXISTS vd_pass (gate INTEGER REFERENCES vd_gate (id) "
+                               "DEFERRABLE INITIALLY DEFERRED)"),
+                {}, db);
+            for (const char* event : {"INSERT", "UPDATE"})
+                dm->exec(QStringLiteral("CREATE TRIGGER vd_fail_commit_%1 AFTER %1 ON %2 "
+                                        "BEGIN INSERT INTO vd_pass VALUES (1); END")
+                             .arg(QLatin1String(event), table),
+                         {}, db);
+            return;
+        }
+        dm->exec(QStringLiteral("CREATE OR REPLACE FUNCTION vd_fail() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'injected failure'; END $$"));
+        dm->exec(QStringLiteral("CREATE CONSTRAINT TRIGGER vd_fail_commit AFTER INSERT OR UPDATE ON %1 "
+                                "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION vd_fail()")
+                     .arg(table));
+    }
+    void letCommitsOf(const QString& table, Db db) {
+        if (isSqlite()) {
+            for (const char* event : {"insert", "update"})
+                dm->exec(QStringLiteral("DROP TRIGGER vd_fail_commit_%1").arg(QLatin1String(event)), {}, db);
+            return;
+        }
+        dm->exec(QStringLiteral("DROP TRIGGER vd_fail_commit ON %1").arg(table));
+    }
+
     static GiftInput giftInput(const QString& sid, double out, double now, double total) {
         return {sid, QStringLiteral("雨伞"), 150, out, now, total, QString()};
     }
@@ -205,6 +247,50 @@ TEST_P(CatalogStoreTest, AFailedPictureWriteLeavesNoGiftBehind) {
     EXPECT_EQ(pictureRows(), QStringList{"G1|ONE|.jpg"});
 }
 
+// The picture database is a file of its own on SQLite: whichever of the two
+// commits fails, the gift and its new picture are both kept or both not, and
+// saving again once the fault is gone saves both.
+TEST_P(CatalogStoreTest, AFailedCommitOfEitherFileKeepsGiftAndPictureTogether) {
+    struct Case {
+        const char* table;
+        Db db;
+        bool changing;
+    };
+    const Case cases[] = {
+        {"spic", Db::Pic, false},
+        {"huliping", Db::Main, false},
+        {"spic", Db::Pic, true},
+        {"huliping", Db::Main, true},
+    };
+    store().addGift(giftInput(QStringLiteral("G1"), 0, 5, 5), GiftPicture{"OLD", ".jpg"});
+    int attempt = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.changing ? " when changing" : " when adding"));
+        ++attempt;
+        const QString table = QString::fromLatin1(c.table);
+        const QString sid = c.changing ? QStringLiteral("G1") : QStringLiteral("N%1").arg(attempt);
+        GiftInput input = giftInput(sid, attempt, 5, 5 + attempt);
+        input.name = QStringLiteral("新名称%1").arg(attempt);
+        const GiftPicture picture{QByteArray("NEW") + QByteArray::number(attempt), ".bmp"};
+        const auto save = [&] {
+            return c.changing ? store().changeGift(input, picture) : store().addGift(input, picture);
+        };
+        const QStringList giftsBefore = giftRows();
+        const QStringList picturesBefore = pictureRows();
+
+        failCommitsOf(table, c.db);
+        EXPECT_THROW(save(), DbError);
+        EXPECT_EQ(giftRows(), giftsBefore);
+        EXPECT_EQ(pictureRows(), picturesBefore);
+
+        letCommitsOf(table, c.db);
+        EXPECT_EQ(save(), (CatalogStore::Outcome{true, c.changing ? "修改完毕" : "添加完毕"}));
+        EXPECT_EQ(store().gift(sid)->name, input.name);
+        EXPECT_EQ(store().giftPicture(sid)->bytes, picture.bytes);
+    }
+    EXPECT_EQ(pictureRows(), QStringList({"G1|NEW4|.bmp", "N1|NEW1|.bmp", "N2|NEW2|.bmp"}));
+}
+
 TEST_P(CatalogStoreTest, RedemptionListsGiftsThePointsReachWhateverTheirStock) {
     for (const auto& [sid, points, stock] : {std::tuple{"G1", 50, 0}, {"G2", 200, 5}, {"G3", 120, 1}})
         dm->exec(
@@ -225,12 +311,15 @@ TEST(GiftChecks, RefuseInTheirOrder) {
         const char* name;
         double out, now, total;
         const char* refusal;
+        double points = 10;
     };
     const Case cases[] = {
         {"G1", "雨伞", 3, 3, 6, ""},
         {"G1", "雨伞", 4, 3, 7, ""},
         {"G1", "雨伞", 0, 0, 0, ""},
         {"G1", "雨伞", 0, 5, 6, "已兑换数量+剩余数量<>总数量，两者相加和必需等于总数量哦"},
+        {"G1", "雨伞", -1, 7, 6, "所需积分不能小于0", -3},
+        {"G1", "雨伞", 0, 5, 5, "", 0},
         {"G1", "雨伞", -1, 7, 6, "已兑换数量和剩余数量不能小于0"},
         {"G1", "雨伞", 7, -1, 6, "已兑换数量和剩余数量不能小于0"},
         {"G1", " ", -1, 0, 6, "礼品名称不能为空"},
@@ -238,7 +327,7 @@ TEST(GiftChecks, RefuseInTheirOrder) {
     };
     for (const Case& c : cases) {
         const GiftInput input{
-            QString::fromUtf8(c.sid), QString::fromUtf8(c.name), 10, c.out, c.now, c.total, {}};
+            QString::fromUtf8(c.sid), QString::fromUtf8(c.name), c.points, c.out, c.now, c.total, {}};
         EXPECT_EQ(CatalogStore::giftRefusal(input), QString::fromUtf8(c.refusal))
             << c.out << " + " << c.now << " = " << c.total;
     }

@@ -1,4 +1,5 @@
 #include "posting_fixture.h"
+#include "sales/counter_rules.h"
 #include "sales/redemption_posting.h"
 
 namespace vd::test {
@@ -85,6 +86,31 @@ TEST_P(RedemptionPostingTest, AFractionOfAPointStaysWithTheMember) {
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].num("oldnum"), 110.5);
     EXPECT_EQ(history[0].num("endnum"), 0.5);
+}
+
+// A gift whose points are not a whole number (stored so by hand) costs nothing
+// in the basket, and its line leaves the points per piece unset rather than
+// claiming the gift cost 0.
+TEST_P(RedemptionPostingTest, ALineWithoutWholePointsLeavesThemUnset) {
+    addMember(QStringLiteral("1001"), 0, 100);
+    addGift(QStringLiteral("H"), QStringLiteral("半价券"), 12.5, 3);
+    RedemptionBasket basket;
+    for (const GiftItem& gift :
+         {GiftItem{QStringLiteral("A"), QStringLiteral("购物袋"), QStringLiteral("30"), QStringLiteral("5")},
+          GiftItem{QStringLiteral("H"), QStringLiteral("半价券"), QStringLiteral("12.5"),
+                   QStringLiteral("3")}})
+        ASSERT_TRUE(basket.add(gift));
+    ASSERT_EQ(basket.total(), 30);
+
+    const PostingOutcome outcome = redeem(QStringLiteral("1001"), basket.requestLines());
+    ASSERT_TRUE(outcome.done) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.points, 70);
+    const auto lines = rows(QStringLiteral("getlpminxi"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].integer("willjifen"), 30);
+    EXPECT_EQ(lines[1].text("sid"), QStringLiteral("H"));
+    EXPECT_TRUE(lines[1].isNull("willjifen")) << lines[1].text("willjifen").toStdString();
+    EXPECT_EQ(lines[1].integer("getnum"), 1);
 }
 
 TEST_P(RedemptionPostingTest, RefusalsWriteNothing) {

@@ -9,6 +9,7 @@
 #include "sales/receipts.h"
 #include "sales/sale_item_grid.h"
 #include "sales/settlement_dialog.h"
+#include "support/operator_input.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "ui/amount_edit.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -442,6 +444,79 @@ TEST_F(SaleScreenTest, RedemptionRefusalsAndBasketEditing) {
     screen->refreshGifts();
     EXPECT_EQ(prompter.last(), "该用户可用积分为零，无法兑换任何礼品");
     EXPECT_EQ(count(QStringLiteral("getliping")), 0);
+}
+
+// The sale page typed at, on both backends: a member on a level with 10 % off
+// and a point per 10 yuan.
+class SaleTypingTest : public MemberDbTest {
+protected:
+    void SetUp() override {
+        MemberDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dm->exec(QStringLiteral("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES ('金卡', 100, 10, 0.9)"));
+        addMember(QStringLiteral("1001"), QStringLiteral("王小明"), {}, QStringLiteral("金卡"));
+        dm->exec(QStringLiteral("UPDATE member SET yuer = 100, isen = 0"));
+        screen = std::make_unique<SaleScreen>(*dm, prompter, clock, dialogs, QStringLiteral("店长"));
+        screen->setReceiptOutput(&output);
+        screen->setParameterSource([] { return PostingParameters{}; });
+        screen->reset(SaleScreen::SalePage);
+    }
+    void TearDown() override {
+        screen.reset();
+        MemberDbTest::TearDown();
+    }
+    template <typename T> T* child(const char* name) {
+        return screen->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString shown(const char* box) { return child<AmountEdit>(box)->text(); }
+
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+    FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15))};
+    RecordingOutput output;
+    std::unique_ptr<SaleScreen> screen;
+};
+VD_ON_BOTH_BACKENDS(SaleTypingTest);
+
+// The paid amount and the points follow every key typed into the total and the
+// coupon, before either box is left.
+TEST_P(SaleTypingTest, PaidAmountAndPointsFollowEveryKey) {
+    showActive(*screen);
+    typeOver(child<QLineEdit>("re1"), QStringLiteral("1001"));
+    QTest::keyClick(child<QLineEdit>("re1"), Qt::Key_Return);
+    ASSERT_EQ(screen->customerCard(), "1001");
+
+    auto* total = child<AmountEdit>("re2");
+    typeOver(total, QString());
+    struct Step {
+        char key;
+        const char* paid;
+        const char* points;
+    };
+    for (const Step& step : {Step{'1', "0.90", "0"}, Step{'0', "9.00", "1"}, Step{'0', "90.00", "9"}}) {
+        QTest::keyClick(total, step.key);
+        EXPECT_EQ(shown("re3"), step.paid) << total->text().toStdString();
+        EXPECT_EQ(shown("re4"), step.points) << total->text().toStdString();
+    }
+    ASSERT_TRUE(total->hasFocus());
+
+    typeOver(child<AmountEdit>("re5"), QStringLiteral("5"));
+    EXPECT_EQ(shown("re3"), "85.00");
+    EXPECT_EQ(shown("re4"), "9"); // 8.5 rounds away from zero
+
+    prompter.yes();
+    dialogs.answer<SettlementDialog>([](SettlementDialog& dialog) {
+        EXPECT_DOUBLE_EQ(dialog.due(), 85);
+        dialog.settle();
+    });
+    click(child<QPushButton>("settle"));
+    EXPECT_EQ(prompter.last(), "订单保存成功");
+    const Row order = *dm->selectOne(QStringLiteral("SELECT * FROM dindang"));
+    EXPECT_DOUBLE_EQ(order.num(QStringLiteral("willpay")), 100);
+    EXPECT_DOUBLE_EQ(order.num(QStringLiteral("youhuiquan")), 5);
+    EXPECT_DOUBLE_EQ(order.num(QStringLiteral("dopay")), 85);
+    EXPECT_DOUBLE_EQ(order.num(QStringLiteral("getjifen")), 9);
 }
 
 } // namespace
