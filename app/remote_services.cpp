@@ -42,6 +42,8 @@ remote::UpdateConfig RemoteServices::updateConfigFromSettings() {
         if (!folder.isEmpty() && !config.installFolders.contains(clean))
             config.installFolders << clean;
     }
+    // A packaged copy is upgraded by the package manager, not behind its back.
+    config.packageManaged = remote::installedByPackage(QCoreApplication::applicationFilePath());
     config.downloadFolder =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/update");
     return config;

@@ -17,6 +17,7 @@
 #include "ui/screen_registry.h"
 #include "ui/wait_notice.h"
 #include "unattended.h"
+#include "update_check.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 
@@ -28,6 +29,7 @@
 namespace vd {
 
 int runApplication(int argc, char** argv) {
+    QCoreApplication::setApplicationVersion(remote::programVersion().toString());
     if (isCliTask(argc, argv)) {
         QCoreApplication app(argc, argv);
         setProgramFolder(resolveProgramFolder(QCoreApplication::arguments()));
