@@ -21,7 +21,7 @@
 # copy of a base made once with mmdebstrap (variant minbase, from this machine's
 # Debian mirror) and kept in PKGTEST_DIR (default /tmp/vipdesk-pkgtest) with the
 # .deb files apt downloaded; each run has its folder there with its logs and a few
-# screenshots. The virtual display (Xvfb) runs on this machine and is reached
+# screenshots, and keeps its root until the next run. The virtual display (Xvfb) runs on this machine and is reached
 # from the root through its abstract socket, so no X server is installed there.
 # The test's own tools (mmdebstrap, lintian, desktop-file-utils, xvfb) are
 # installed on this machine when missing. Exit 0 only when every check passed;
