@@ -1,6 +1,7 @@
 #include "about_window.h"
 
 #include "data/settings.h"
+#include "update_check.h"
 
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
@@ -34,7 +35,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     banner->setGraphicsEffect(shadow);
     layout->addWidget(banner);
 
-    auto* version = new QLabel(QStringLiteral("版本 V1.0"), this);
+    auto* version = new QLabel(QStringLiteral("版本 V%1").arg(remote::programVersion().toString()), this);
     version->setAlignment(Qt::AlignCenter);
     layout->addWidget(version);
     auto* credit = new QLabel(

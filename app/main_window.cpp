@@ -17,6 +17,7 @@
 #include "ui/dialog_service.h"
 #include "ui/mail_link.h"
 #include "ui/screen_registry.h"
+#include "update_check.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "util/prompter.h"
@@ -49,7 +50,7 @@ Q_LOGGING_CATEGORY(lcPages, "vipdesk.pages")
 MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Kelvora会员管理系统 V1.0"));
+    setWindowTitle(QStringLiteral("Kelvora会员管理系统 V%1").arg(remote::programVersion().toString()));
     reminderTimer_ = new QTimer(this);
     reminderTimer_->setSingleShot(true);
     reminderTimer_->setInterval(3000);

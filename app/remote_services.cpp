@@ -36,6 +36,8 @@ remote::UpdateConfig RemoteServices::updateConfigFromSettings() {
     const Installation here = installation();
     config.programFiles =
         remote::programFiles(QCoreApplication::applicationFilePath(), here.files, here.libraries);
+    // A packaged copy is upgraded by the package manager, not behind its back.
+    config.packageManaged = remote::installedByPackage(QCoreApplication::applicationFilePath());
     config.downloadFolder =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/update");
     return config;

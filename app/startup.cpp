@@ -18,6 +18,7 @@
 #include "ui/screen_registry.h"
 #include "ui/wait_notice.h"
 #include "unattended.h"
+#include "update_check.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 #include "window_fit.h"
@@ -53,6 +54,7 @@ std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogSer
 }
 
 int runApplication(int argc, char** argv) {
+    QCoreApplication::setApplicationVersion(remote::programVersion().toString());
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);

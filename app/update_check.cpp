@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace vd::remote {
@@ -22,7 +23,29 @@ QUrl signatureAddress(const QUrl& versionFile) {
 } // namespace
 
 QVersionNumber programVersion() {
-    return QVersionNumber(1, 0);
+    return QVersionNumber::fromString(QLatin1String(VIPDESK_VERSION));
+}
+
+bool installedByPackage(const QString& executable, const QString& dpkgInfo, const QString& package) {
+    const QFileInfo program(executable);
+    QStringList names{QDir::cleanPath(program.absoluteFilePath())};
+    if (const QString real = program.canonicalFilePath(); !real.isEmpty() && !names.contains(real))
+        names << real;
+    // The list is named after the package, with the architecture when dpkg keeps one
+    // for several (vipdesk:amd64.list).
+    const QStringList lists = QDir(dpkgInfo).entryList(
+        {package + QStringLiteral(".list"), package + QStringLiteral(":*.list")}, QDir::Files);
+    for (const QString& name : lists) {
+        QFile list(QDir(dpkgInfo).filePath(name));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        while (!list.atEnd()) {
+            const QString line = QString::fromUtf8(list.readLine()).trimmed();
+            if (names.contains(line))
+                return true;
+        }
+    }
+    return false;
 }
 
 QByteArray releasePublicKey() {
@@ -109,6 +132,12 @@ void UpdateCheck::consider(const QByteArray& text, const QByteArray& signature) 
     }
     manifest_ = *std::move(manifest);
     staged_.clear();
+    const QString version = manifest_.version.toString();
+    if (config_.packageManaged && manifest_.method == UpdateMethod::ReplaceFiles) {
+        asked_ = true;
+        end(Outcome::ForPackageManager, QString::fromUtf8(kUsePackageManager).arg(version), true);
+        return;
+    }
     // Where each downloaded file goes; a page for the browser is not downloaded.
     if (manifest_.method != UpdateMethod::OpenInBrowser) {
         for (const UpdateFile& file : manifest_.files) {
@@ -124,7 +153,6 @@ void UpdateCheck::consider(const QByteArray& text, const QByteArray& signature) 
         }
     }
     asked_ = true;
-    const QString version = manifest_.version.toString();
     const QString question = manifest_.message.trimmed().isEmpty()
                                  ? QStringLiteral("发现新版本 %1，是否现在升级？").arg(version)
                                  : manifest_.message;

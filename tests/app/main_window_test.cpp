@@ -10,6 +10,7 @@
 #include "app/screenshots.h"
 #include "app/side_bar.h"
 #include "app/unattended.h"
+#include "app/update_check.h"
 #include "app/window_fit.h"
 #include "data/settings.h"
 #include "members/member_fixture.h"
@@ -394,6 +395,20 @@ TEST_F(MainWindowTest, VendorItemsAppearOnlyWithTheirAddresses) {
     ASSERT_TRUE(settings::InstallationSettings::write(install).ok());
     for (const QString& item : vendorItems)
         EXPECT_TRUE(offered(window).contains(item)) << item.toStdString();
+}
+
+// The version shown is the build's project version, as the update check compares
+// it and the package carries it.
+TEST_F(MainWindowTest, WindowsShowTheBuildsVersion) {
+    const QString version = QStringLiteral(VIPDESK_PROJECT_VERSION);
+    EXPECT_EQ(remote::programVersion(), QVersionNumber::fromString(version));
+    MainWindow window(services);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kelvora会员管理系统 V") + version);
+    AboutWindow about;
+    QStringList labels;
+    for (const QLabel* label : about.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("版本 V") + version)) << labels.join('|').toStdString();
 }
 
 TEST_F(MainWindowTest, ConsumptionCommandsReplaceThePanelScreen) {

@@ -126,7 +126,8 @@ TEST_F(ProgramRun, InstalledCopyRunsWithItsDataInTheUsersDataFolder) {
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
     for (const char* file :
          {"share/applications/vipdesk.desktop", "share/icons/hicolor/scalable/apps/vipdesk.svg",
-          "share/vipdesk/style/amethyst.qss", "lib/vipdesk/libremindpad.so"})
+          "share/vipdesk/style/amethyst.qss", "lib/vipdesk/libremindpad.so", "share/man/man1/vipdesk.1.gz",
+          "share/doc/vipdesk/copyright"})
         EXPECT_TRUE(QFile::exists(prefix + u'/' + QLatin1String(file))) << file;
     QFile entry(prefix + QStringLiteral("/share/applications/vipdesk.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));

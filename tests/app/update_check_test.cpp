@@ -375,6 +375,85 @@ TEST_F(UpdateCheckTest, PageOpensTheFirstSignedAddress) {
     EXPECT_EQ(prompter_.texts(), QStringList{QString::fromUtf8(kVerificationFailed)});
 }
 
+// A copy the package manager installed: a release that replaces files is only
+// announced, once per run at start, and nothing is downloaded or replaced; a setup
+// or a page is still handed over.
+TEST_F(UpdateCheckTest, APackagedCopyLeavesItsFilesToThePackageManager) {
+    publish("1.1", kRelease, "#message={新版本 1.1：小票打印更快}\r\n");
+    UpdateConfig packaged = config();
+    packaged.packageManaged = true;
+    UpdateCheck check(packaged, prompter_, actions());
+    EXPECT_EQ(run(check, Messages::AskOnly), Outcome::ForPackageManager);
+    EXPECT_EQ(run(check, Messages::AskOnly), Outcome::Skipped);
+    EXPECT_EQ(run(check, Messages::All), Outcome::ForPackageManager);
+    const QString told = QStringLiteral("发现新版本 1.1，请用软件包管理器升级");
+    EXPECT_EQ(prompter_.texts(), (QStringList{told, told}));
+    EXPECT_EQ(prompter_.shown().front().kind, ScriptedPrompter::Kind::Message);
+    EXPECT_EQ(read(QStringLiteral("vipdesk")), "old program");
+    EXPECT_EQ(read(QStringLiteral("libremindpad.so")), "old library");
+    EXPECT_FALSE(QFile::exists(installed(QStringLiteral("vipdesk.old"))));
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_EQ(restarts_, 0);
+    for (const QByteArray& request : server_.paths())
+        EXPECT_FALSE(request.contains("/files/")) << request.toStdString();
+
+    // Nothing newer: the usual answer.
+    publish("1.0", kRelease);
+    prompter_.clear();
+    EXPECT_EQ(runOnce(Messages::All, packaged), Outcome::UpToDate);
+    EXPECT_EQ(prompter_.texts(), QStringList{QString::fromUtf8(kUpToDate)});
+
+    for (const char* method : {"1", "2"}) {
+        SCOPED_TRACE(method);
+        setups_.clear();
+        pages_.clear();
+        publish("2.0", {{"vipdesk-setup.run", "#!/bin/sh\n"}}, "#method=" + QByteArray(method) + "\r\n");
+        prompter_.yes();
+        EXPECT_EQ(runOnce(Messages::All, packaged), Outcome::Updated);
+        EXPECT_EQ(setups_.size() + pages_.size(), 1);
+        QFile::remove(QDir(downloads_.path()).filePath(QStringLiteral("vipdesk-setup.run")));
+    }
+}
+
+// dpkg's file list of the package tells a packaged program from a build or a copy
+// installed by hand.
+TEST(InstalledByPackage, OnlyAProgramInThePackagesFileList) {
+    QTemporaryDir info;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(info.isValid() && elsewhere.isValid());
+    const auto writeList = [&](const QString& name, const QByteArray& lines) {
+        QFile list(QDir(info.path()).filePath(name));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write(lines);
+    };
+    const QString built = QDir(elsewhere.path()).filePath(QStringLiteral("vipdesk"));
+    struct Case {
+        const char* what;
+        QString listName;
+        QByteArray lines;
+        QString executable;
+        bool packaged;
+    };
+    const Case cases[] = {
+        {"listed", "vipdesk.list", "/.\n/usr\n/usr/bin\n/usr/bin/vipdesk\n/usr/lib/vipdesk\n",
+         "/usr/bin/vipdesk", true},
+        {"listed with its architecture", "vipdesk:amd64.list", "/usr/bin/vipdesk\n", "/usr/bin/vipdesk",
+         true},
+        {"a build beside the package", "vipdesk.list", "/usr/bin/vipdesk\n", built, false},
+        {"only the folder listed", "vipdesk.list", "/usr/bin\n", "/usr/bin/vipdesk", false},
+        {"another package's list", "vipdesk-tools.list", "/usr/bin/vipdesk\n", "/usr/bin/vipdesk", false},
+        {"no list", {}, {}, "/usr/bin/vipdesk", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : QDir(info.path()).entryList(QDir::Files))
+            QFile::remove(QDir(info.path()).filePath(old));
+        if (!c.listName.isEmpty())
+            writeList(c.listName, c.lines);
+        EXPECT_EQ(installedByPackage(c.executable, info.path()), c.packaged);
+    }
+}
+
 TEST_F(UpdateCheckTest, AbortStopsADownloadAndRemovesWhatItStaged) {
     publish("1.1", kRelease);
     server_.answer("/files/libremindpad.so", VendorServer::Answer{200, "new", VendorServer::Answer::Silent});
