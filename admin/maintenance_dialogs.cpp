@@ -159,7 +159,7 @@ ClearDataDialog::ClearDataDialog(Database& dm, Prompter& prompter, const Clock& 
     setWindowTitle(QStringLiteral("数据清理"));
     before_ = new QDateTimeEdit(this);
     before_->setObjectName(QStringLiteral("dt1"));
-    before_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    before_->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm:ss"));
     before_->setCalendarPopup(true);
     setBefore(clock.now().addDays(-90));
     auto* startButton = new QPushButton(QStringLiteral("开始清理"), this);

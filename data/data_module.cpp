@@ -151,11 +151,11 @@ QVariant toDbValue(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::QDate: {
         const QDate date = value.toDate();
-        return date.isValid() ? QVariant(formatDateTime(QDateTime(date, QTime(0, 0)))) : QVariant();
+        return date.isValid() ? QVariant(storedDateTime(QDateTime(date, QTime(0, 0)))) : QVariant();
     }
     case QMetaType::QDateTime: {
         const QDateTime time = value.toDateTime();
-        return time.isValid() ? QVariant(formatDateTime(time)) : QVariant();
+        return time.isValid() ? QVariant(storedDateTime(time)) : QVariant();
     }
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;

@@ -26,7 +26,7 @@ bool isNumber(const QVariant& value) {
 // Date/time text as the data module writes it on SQLite, or an ISO form.
 QDateTime parseTime(const QString& text) {
     const QString t = trimmed(text);
-    QDateTime time = QDateTime::fromString(t, QLatin1String(kDateTimeFormat));
+    QDateTime time = QDateTime::fromString(t, QLatin1String(kStoredDateTimeFormat));
     if (!time.isValid())
         time = QDateTime::fromString(t, Qt::ISODate);
     if (!time.isValid()) {
@@ -41,7 +41,7 @@ QDateTime parseTime(const QString& text) {
 bool looksLikeStoredTime(const QString& text) {
     if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(10) != QLatin1Char(' '))
         return false;
-    return QDateTime::fromString(text, QLatin1String(kDateTimeFormat)).isValid();
+    return QDateTime::fromString(text, QLatin1String(kStoredDateTimeFormat)).isValid();
 }
 
 QString timeText(const QDateTime& time) {
@@ -74,9 +74,9 @@ QString Row::text(const QString& column, const QString& fallback) const {
     case QMetaType::Float:
         return plainNumber(v.toDouble());
     case QMetaType::QDateTime:
-        return formatDateTime(v.toDateTime());
+        return storedDateTime(v.toDateTime());
     case QMetaType::QDate:
-        return formatDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+        return storedDateTime(QDateTime(v.toDate(), QTime(0, 0)));
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -152,8 +152,9 @@ QString Row::displayText(const QVariant& v) {
         return formatDate(v.toDate());
     case QMetaType::QString: {
         const QString s = v.toString();
-        return looksLikeStoredTime(s) ? timeText(QDateTime::fromString(s, QLatin1String(kDateTimeFormat)))
-                                      : s;
+        return looksLikeStoredTime(s)
+                   ? timeText(QDateTime::fromString(s, QLatin1String(kStoredDateTimeFormat)))
+                   : s;
     }
     default:
         return v.toString();

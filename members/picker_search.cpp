@@ -9,15 +9,15 @@ namespace vd {
 
 namespace {
 
-// The order's time as "yyyy-MM-dd HH:mm:ss". What this program wrote already
-// reads so and is shown as it is; only a time stored in another shape is
-// parsed, since parsing a local time looks the time zone up each time, which
-// would cost more than the search itself.
+// The order's time as shown ("yyyy-MM-dd H:mm:ss"). What this program wrote
+// reads "yyyy-MM-dd HH:mm:ss" and only loses the hour's leading zero; only a
+// time stored in another shape is parsed, since parsing a local time looks the
+// time zone up each time, which would cost more than the search itself.
 QString orderTime(const Row& row) {
     const QString text = row.text(QStringLiteral("buytime"));
     if (text.size() == 19 && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u' ' &&
         text.at(13) == u':' && text.at(16) == u':')
-        return text;
+        return storedToShown(text);
     const QDateTime time = row.time(QStringLiteral("buytime"));
     return time.isValid() ? formatDateTime(time) : QString();
 }

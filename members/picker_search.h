@@ -13,7 +13,7 @@ struct PickerRow {
     QString card;
     QString name;
     QString level;
-    QString time; // the order's time as "yyyy-MM-dd HH:mm:ss"; empty for members
+    QString time; // the order's time as shown ("yyyy-MM-dd H:mm:ss"); empty for members
 };
 
 // The picker's modes: which table its search reads.

@@ -124,7 +124,7 @@ ReminderEditorDialog::ReminderEditorDialog(Prompter& prompter, const Clock& cloc
     form->addWidget(kindBox, 1, 0, 1, 4);
     form->addWidget(new QLabel(QStringLiteral("提醒日期："), editPage), 2, 0);
     date_ = named(new QDateTimeEdit(editPage), "rd1");
-    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd H:mm"));
     date_->setCalendarPopup(true);
     form->addWidget(date_, 2, 1, 1, 3);
     paramBefore_ = named(new QLabel(QStringLiteral("毎周星期"), editPage), "Label4");

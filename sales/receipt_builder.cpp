@@ -202,7 +202,7 @@ void ReceiptBuilder::memberBlock(ReceiptText& text, const QString& card) const {
 }
 
 void ReceiptBuilder::footer(ReceiptText& text) const {
-    for (const QByteArray& line : receipt_footer::storedLines())
+    for (const QByteArray& line : receipt_footer::printedLines())
         text.rawLine(line);
     text.rule();
 }

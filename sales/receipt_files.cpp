@@ -1,5 +1,6 @@
 #include "sales/receipt_files.h"
 
+#include "data/settings.h"
 #include "util/codepage.h"
 #include "util/program_folder.h"
 
@@ -42,16 +43,30 @@ QString filePath() {
     return programPath(QStringLiteral("posdem.txt"));
 }
 
-QList<QByteArray> storedLines() {
+QList<QByteArray> printedLines() {
     QFile file(filePath());
+    if (!file.exists()) {
+        if (QFile::exists(settings::ReceiptLayout::filePath()))
+            return {};
+        QList<QByteArray> lines;
+        for (const QString& line : defaultLines())
+            lines.append(toAnsi(line));
+        return lines;
+    }
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return splitLines(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (isAnsiText(bytes))
+        return splitLines(bytes);
+    QList<QByteArray> lines;
+    for (const QByteArray& line : splitLines(decodeText(bytes).toUtf8()))
+        lines.append(toAnsi(QString::fromUtf8(line)));
+    return lines;
 }
 
 QStringList lines() {
     QStringList text;
-    for (const QByteArray& line : storedLines())
+    for (const QByteArray& line : printedLines())
         text.append(fromAnsi(line));
     return text;
 }

@@ -30,10 +30,13 @@ namespace receipt_footer {
 
 QString filePath(); // posdem.txt
 
-// The stored lines as bytes, to be copied into a receipt unchanged; none when the
-// file is missing or cannot be read.
-QList<QByteArray> storedLines();
-// The same lines as text, for editing.
+// The footer as every receipt prints it, in code page 936: the lines of
+// posdem.txt, copied unchanged when the file is in code page 936 and converted
+// when it was saved in UTF-8 or UTF-16; none when it cannot be read. While the
+// shop has saved neither a receipt layout (mypos.ini) nor a footer, the default
+// footer, as the settings dialog offers it.
+QList<QByteArray> printedLines();
+// The same lines as text, for the settings dialog: what it shows is what prints.
 QStringList lines();
 // Replaces the file with these lines in one atomic write.
 WriteResult write(const QStringList& lines);

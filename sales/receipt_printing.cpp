@@ -21,6 +21,8 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace vd {
 namespace {
@@ -64,10 +66,12 @@ const QString& receiptFamily() {
     return family;
 }
 
-// Line spacing and ascent of the receipt font per point of its size.
+// Line spacing, ascent and the width of a half-width character (half a Chinese
+// one) of the receipt font per point of its size.
 struct LineMetrics {
     qreal spacing = 0;
     qreal ascent = 0;
+    qreal cell = 0;
 };
 
 const LineMetrics& lineMetrics() {
@@ -75,9 +79,37 @@ const LineMetrics& lineMetrics() {
         QFont font(receiptFamily());
         font.setPixelSize(kMeasurePixels);
         const QFontMetricsF m(font);
-        return LineMetrics{m.lineSpacing() / kMeasurePixels, m.ascent() / kMeasurePixels};
+        return LineMetrics{m.lineSpacing() / kMeasurePixels, m.ascent() / kMeasurePixels,
+                           m.horizontalAdvance(QStringLiteral("中")) / 2 / kMeasurePixels};
     }();
     return metrics;
+}
+
+// One character of a line: where it is in the text, and how many half-width
+// cells it takes on paper (its bytes in code page 936).
+struct Glyph {
+    qsizetype at = 0;
+    qsizetype size = 1;
+    int cells = 1;
+    bool blank = false;
+};
+
+std::vector<Glyph> glyphs(const QString& line) {
+    std::vector<Glyph> out;
+    out.reserve(std::size_t(line.size()));
+    for (qsizetype i = 0; i < line.size();) {
+        Glyph g;
+        g.at = i;
+        g.size =
+            line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const char16_t first = line.at(i).unicode();
+        g.blank = first <= 32;
+        if (first >= 0x80)
+            g.cells = int(std::clamp<qsizetype>(toAnsi(line.mid(i, g.size)).size(), 1, 2));
+        out.push_back(g);
+        i += g.size;
+    }
+    return out;
 }
 
 void prepare(QPrinter& printer, const ReceiptDocument& receipt) {
@@ -105,8 +137,59 @@ QFont receiptFont(qreal points) {
     return font;
 }
 
+double ReceiptPage::blockMm() const {
+    return std::min(kBlockMm, kWidthMm - leftMm - kRightMm);
+}
+
+int ReceiptPage::lineCells() const {
+    const double cellPoints = lineMetrics().cell * fontPoints + kCharSpacingPoints;
+    const double blockPoints = blockMm() / kMmPerPoint + kCharSpacingPoints; // none after the last
+    return std::max(2, int(std::floor(blockPoints / cellPoints + 1e-9)));
+}
+
+QStringList wrapReceiptLine(const QString& line, int cells) {
+    const std::vector<Glyph> g = glyphs(line);
+    const auto text = [&](std::size_t from, std::size_t to) {
+        return from >= to ? QString() : line.mid(g[from].at, g[to - 1].at + g[to - 1].size - g[from].at);
+    };
+    QStringList pieces;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = start;
+        for (int used = 0; end < g.size() && used + g[end].cells <= cells; ++end)
+            used += g[end].cells;
+        if (end == g.size()) {
+            pieces << text(start, end);
+            return pieces;
+        }
+        std::size_t cut = std::max(end, start + 1);
+        if (!g[end].blank) {
+            // After the last blank that follows some text of this piece.
+            for (std::size_t k = end; k > start + 1; --k) {
+                if (g[k - 1].blank && !g[k - 2].blank) {
+                    cut = k - 1;
+                    break;
+                }
+            }
+        }
+        std::size_t last = cut;
+        while (last > start && g[last - 1].blank)
+            --last;
+        pieces << text(start, last);
+        start = cut;
+        while (start < g.size() && g[start].blank)
+            ++start;
+        if (start == g.size())
+            return pieces;
+    }
+}
+
 ReceiptDocument::ReceiptDocument(QStringList lines, ReceiptPage page)
-    : lines_(std::move(lines)), page_(page) {}
+    : lines_(std::move(lines)), page_(page) {
+    const int cells = page_.lineCells();
+    for (const QString& line : lines_)
+        printed_ << wrapReceiptLine(line, cells);
+}
 
 ReceiptDocument ReceiptDocument::fromFile(const QByteArray& content, ReceiptPage page) {
     QStringList lines;
@@ -118,7 +201,7 @@ ReceiptDocument ReceiptDocument::fromFile(const QByteArray& content, ReceiptPage
 QPageLayout ReceiptDocument::pageLayout() const {
     const double lineMm = lineMetrics().spacing * page_.fontPoints * kMmPerPoint;
     const double heightMm =
-        page_.topMm + ReceiptPage::kBottomMm + std::max<qsizetype>(lines_.size(), 1) * lineMm + lineMm / 2;
+        page_.topMm + ReceiptPage::kBottomMm + std::max<qsizetype>(printed_.size(), 1) * lineMm + lineMm / 2;
     const QPageSize size(QSizeF(ReceiptPage::kWidthMm, heightMm), QPageSize::Millimeter,
                          QStringLiteral("POS小票"), QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait,
@@ -134,9 +217,18 @@ bool ReceiptDocument::render(QPagedPaintDevice& device) const {
     painter.setPen(Qt::black);
     const qreal pixelsPerPoint = device.logicalDpiY() / 72.0;
     const qreal spacing = lineMetrics().spacing * page_.fontPoints * pixelsPerPoint;
+    // Every character at its own place, so that the columns hold whatever the
+    // font's own advances and the character spacing add up to.
+    const qreal cell = (lineMetrics().cell * page_.fontPoints + ReceiptPage::kCharSpacingPoints) *
+                       device.logicalDpiX() / 72.0;
     qreal baseline = lineMetrics().ascent * page_.fontPoints * pixelsPerPoint;
-    for (const QString& line : lines_) {
-        painter.drawText(QPointF(0, baseline), line);
+    for (const QString& line : printed_) {
+        qreal x = 0;
+        for (const Glyph& g : glyphs(line)) {
+            if (!g.blank)
+                painter.drawText(QPointF(x, baseline), line.mid(g.at, g.size));
+            x += g.cells * cell;
+        }
         baseline += spacing;
     }
     return painter.end();

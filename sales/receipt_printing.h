@@ -14,17 +14,30 @@ namespace vd {
 class Prompter;
 
 // The paper of a receipt: a roll 101.6 mm wide, one page whose length follows
-// the text, the margins and the font size from mypos.ini.
+// the text, the margins and the font size from mypos.ini. The text is one block
+// 99.6 mm wide from the left margin, cut short where the right margin comes
+// first; a line wider than the block wraps inside it.
 struct ReceiptPage {
     static constexpr double kWidthMm = 101.6;
     static constexpr double kRightMm = 1;
     static constexpr double kBottomMm = 5;
+    static constexpr double kBlockMm = 99.6;
+    // Space added after every character, one pixel of a 96 dpi screen; a
+    // Chinese character, as wide as two letters, gets it twice, so that the
+    // byte-counted columns stay in line.
+    static constexpr double kCharSpacingPoints = 0.75;
 
     int leftMm = 3;
     int topMm = 5;
     int fontPoints = 8;
 
     static ReceiptPage fromSettings();
+
+    // Width of the text block: 99.6 mm, or what is left between the margins.
+    double blockMm() const;
+    // How many half-width characters (one byte of code page 936 each) a line of
+    // the block holds; at least two, so that every character finds room.
+    int lineCells() const;
 };
 
 // The font receipts print in: a fixed-pitch CJK font in which a letter or digit
@@ -33,18 +46,27 @@ struct ReceiptPage {
 // families that passes that test.
 QFont receiptFont(qreal points);
 
+// Breaks a line into pieces of at most `cells` half-width characters, a Chinese
+// character taking two. A line breaks after the last blank that fits, or else
+// after the last character that fits; the blanks at a break are dropped.
+QStringList wrapReceiptLine(const QString& line, int cells);
+
 // A receipt laid out for printing: its lines in the receipt font, one below the
-// other, on one page as long as they need.
+// other and wrapped to the text block, on one page as long as they need.
 class ReceiptDocument {
 public:
     ReceiptDocument(QStringList lines, ReceiptPage page);
     // The lines of a receipt file's content (code page 936).
     static ReceiptDocument fromFile(const QByteArray& content, ReceiptPage page);
 
+    // The lines of the receipt file.
     const QStringList& lines() const { return lines_; }
+    // The lines as printed: each file line wrapped to the text block.
+    const QStringList& printedLines() const { return printed_; }
     const ReceiptPage& page() const { return page_; }
 
-    // The page: 101.6 mm wide, long enough for every line between the margins.
+    // The page: 101.6 mm wide, long enough for every printed line between the
+    // margins.
     QPageLayout pageLayout() const;
 
     // Paints the receipt on a device whose page layout is pageLayout(); false
@@ -54,6 +76,7 @@ public:
 private:
     QStringList lines_;
     ReceiptPage page_;
+    QStringList printed_;
 };
 
 // Writes the receipt as a one-page PDF file. An empty text on success,

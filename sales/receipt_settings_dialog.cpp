@@ -119,8 +119,7 @@ void ReceiptSettingsDialog::readbase() {
     Edit2->setValue(values.left);
     Edit3->setValue(values.top);
     SpinEdit1->setValue(values.fontsize);
-    const QStringList footer = saved ? receipt_footer::lines() : receipt_footer::defaultLines();
-    Memo1->setPlainText(footer.join(u'\n'));
+    Memo1->setPlainText(receipt_footer::lines().join(u'\n'));
 }
 
 QStringList ReceiptSettingsDialog::footerLines() const {

@@ -18,8 +18,9 @@ class ReceiptSettingsDialog final : public QDialog {
 public:
     explicit ReceiptSettingsDialog(Prompter& prompter, QWidget* parent = nullptr);
 
-    // Fills the boxes from mypos.ini and the footer from posdem.txt. Until the
-    // shop has saved a layout, it offers the default title and footer.
+    // Fills the boxes from mypos.ini, offering the default title until the shop
+    // has saved a layout, and the footer as receipts print it (posdem.txt, or
+    // the default footer while neither file exists).
     void readbase();
 
 private:

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace vd {
 namespace {
@@ -20,41 +19,6 @@ QString oneLine(const QString& text) {
     QString line = text;
     line.replace(u'\r', u' ').replace(u'\n', u' ');
     return trimmed(line);
-}
-
-// The text after a byte order mark. Qt's decoders would take a U+FEFF that
-// follows the mark for a second mark and drop it.
-QString decodeAfterMark(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    return decoder(bytes);
-}
-
-// UTF-16 text as read; a surrogate without its partner, which the file could
-// only be written back with as U+FFFD, is read as U+FFFD in the first place, so
-// that what the program reads is what it writes.
-QString decodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
-    QString text = decodeAfterMark(bytes, encoding);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
-    }
-    return text;
-}
-
-// UTF-8 unless the bytes say otherwise: a UTF-16 byte order mark, or bytes that are
-// not valid UTF-8, which is what files saved in code page 936 look like.
-QString decode(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decodeAfterMark(bytes.mid(3), QStringConverter::Utf8);
-    if (bytes.startsWith("\xFF\xFE"))
-        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
-    if (bytes.startsWith("\xFE\xFF"))
-        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? fromAnsi(bytes) : text;
 }
 
 enum class ReadOutcome { Read, Missing, Unreadable };
@@ -88,7 +52,7 @@ IniFile IniFile::load(const QString& path, bool* found) {
 
 IniFile IniFile::parse(const QByteArray& bytes) {
     IniFile ini;
-    const QString text = decode(bytes);
+    const QString text = decodeText(bytes);
     ini.crlf_ = text.contains(QLatin1String("\r\n"));
     QStringList rows = text.split(u'\n');
     if (!rows.isEmpty() && rows.constLast().isEmpty())
@@ -241,11 +205,13 @@ QByteArray IniFile::toBytes() const {
     QString text;
     for (const Line& line : lines_)
         text += line.text + eol;
-    // Text that itself starts with U+FEFF would lose it to the byte order mark
-    // check on the next read; a byte order mark in front keeps it.
-    if (text.startsWith(QChar(0xFEFF)))
-        return "\xEF\xBB\xBF" + text.toUtf8();
-    return text.toUtf8();
+    // Text that the next read would take otherwise keeps a byte order mark in
+    // front: text that itself starts with U+FEFF, or whose UTF-8 bytes read as
+    // code page 936.
+    const QByteArray utf8 = text.toUtf8();
+    if (decodeText(utf8) != text)
+        return "\xEF\xBB\xBF" + utf8;
+    return utf8;
 }
 
 WriteResult IniFile::save(const QString& path, FileAccess access) const {

@@ -17,8 +17,9 @@
 // two equal sections or keys is the one that counts.
 //
 // Reading accepts what operators bring from elsewhere: CRLF line ends, a UTF-8 or
-// UTF-16 byte order mark, and files in code page 936. Written files keep the line
-// ends they were read with (LF for a new file).
+// UTF-16 byte order mark, and files in code page 936, also those whose bytes
+// happen to be valid UTF-8 (decodeText() tells them apart). Written files keep
+// the line ends they were read with (LF for a new file).
 namespace vd {
 
 class IniFile {
@@ -50,8 +51,9 @@ public:
     bool removeKey(const QString& section, const QString& key);
     bool removeSection(const QString& section);
 
-    // The file's text in UTF-8, without a byte order mark (unless the text itself
-    // starts with U+FEFF, which the mark then keeps from being taken for one).
+    // The file's text in UTF-8, without a byte order mark unless the next read
+    // would take the text otherwise: text that itself starts with U+FEFF, or
+    // whose UTF-8 bytes would read as code page 936.
     QByteArray toBytes() const;
 
     // Replaces the file in one atomic write.

@@ -11,7 +11,19 @@ QString formatDate(const QDate& date) {
 }
 
 QString formatDateTime(const QDateTime& time) {
-    return time.toString(QLatin1String(kDateTimeFormat));
+    return time.toString(QLatin1String(kShownDateTimeFormat));
+}
+
+QString storedDateTime(const QDateTime& time) {
+    return time.toString(QLatin1String(kStoredDateTimeFormat));
+}
+
+QString storedToShown(const QString& stored) {
+    constexpr qsizetype kHour = 11; // "yyyy-MM-dd " in front
+    if (stored.size() != 19 || stored.at(kHour - 1) != u' ' || stored.at(kHour) != u'0' ||
+        stored.at(kHour + 2) != u':')
+        return stored;
+    return QString(stored).remove(kHour, 1);
 }
 
 bool sameFigure(double a, double b) {
@@ -59,7 +71,7 @@ QDate toDate(const QString& text, const QDate& fallback) {
         if (date.isValid())
             return date;
     }
-    const QDateTime time = QDateTime::fromString(t, QLatin1String(kDateTimeFormat));
+    const QDateTime time = QDateTime::fromString(t, QLatin1String(kStoredDateTimeFormat));
     return time.isValid() ? time.date() : fallback;
 }
 

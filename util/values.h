@@ -9,11 +9,24 @@
 // system's trimming rule.
 namespace vd {
 
+// The program's short date format, shown and stored alike.
 inline constexpr const char* kDateFormat = "yyyy-MM-dd";
-inline constexpr const char* kDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+// The program's time format: the hour without a leading zero. Screens, lists,
+// receipts and printouts show times so ("9:05:07").
+inline constexpr const char* kTimeFormat = "H:mm:ss";
+inline constexpr const char* kShownDateTimeFormat = "yyyy-MM-dd H:mm:ss";
+// How the database keeps a date and time: fixed width, so that stored time
+// stamps compare as text on SQLite ("2016-07-20 09:05:07").
+inline constexpr const char* kStoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 QString formatDate(const QDate& date);
+// Date and time as shown and printed: "2016-07-20 9:05:07".
 QString formatDateTime(const QDateTime& time);
+// Date and time as stored: "2016-07-20 09:05:07".
+QString storedDateTime(const QDateTime& time);
+// A stored date and time as shown: the hour loses its leading zero. Any other
+// text is returned as it is.
+QString storedToShown(const QString& stored);
 
 // Rounds half away from zero to `decimals` places (2.345 -> 2.35, -2.5 -> -3).
 double roundHalfAway(double value, int decimals = 0);

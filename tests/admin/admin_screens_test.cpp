@@ -233,6 +233,12 @@ TEST_F(ClearDataDialogTest, StartsNinetyDaysBackAndClearsOnYes) {
              "('A', '2024-01-01 08:00:00', 5)");
     ClearDataDialog dialog(*dm, prompter, clock);
     EXPECT_EQ(child<QDateTimeEdit>(dialog, "dt1")->dateTime(), clock.now().addDays(-90));
+    {
+        // The box shows the hour without a leading zero, as every time is shown.
+        const FixedClock early(QDateTime(QDate(2024, 3, 6), QTime(9, 5, 7)));
+        ClearDataDialog morning(*dm, prompter, early);
+        EXPECT_EQ(child<QDateTimeEdit>(morning, "dt1")->text(), "2023-12-07 9:05:07");
+    }
     prompter.no();
     click(dialog, "startButton");
     EXPECT_EQ(count("inpay"), 2);

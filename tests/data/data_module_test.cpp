@@ -182,6 +182,22 @@ TEST_P(DataModuleTest, ValuesRoundTripAndDatesCompareInTimeOrder) {
     EXPECT_EQ(inPeriod(QDate(2024, 3, 6), QDate(2024, 3, 6)), 1);
     EXPECT_EQ(inPeriod(QDate(2024, 3, 5), QDate(2024, 3, 6)), 2);
     EXPECT_EQ(inPeriod(QDate(2024, 3, 7), QDate(2024, 3, 9)), 0);
+
+    // A morning time shows its hour without a leading zero, but is stored with
+    // it, so that stored times keep their order as text.
+    const QDateTime morning(QDate(2024, 3, 5), QTime(9, 5, 7));
+    dm->insert(QStringLiteral("dindang"), {{"lsh", "20240305BH2"}, {"buytime", morning}});
+    const auto early =
+        dm->selectOne(QStringLiteral("SELECT buytime FROM dindang WHERE lsh = ?"), {"20240305BH2"});
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->time("buytime"), morning);
+    EXPECT_EQ(early->text("buytime"), QStringLiteral("2024-03-05 09:05:07"));
+    EXPECT_EQ(early->display("buytime"), QStringLiteral("2024-03-05 9:05:07"));
+    EXPECT_EQ(
+        dm->scalar(QStringLiteral("SELECT lsh FROM dindang WHERE buytime < ? ORDER BY buytime DESC"), {sold})
+            .toString(),
+        QStringLiteral("20240305BH2"));
+    EXPECT_EQ(inPeriod(QDate(2024, 3, 5), QDate(2024, 3, 5)), 2);
 }
 
 TEST_P(DataModuleTest, NamedAndPositionalParametersAndAffectedRows) {

@@ -122,6 +122,9 @@ TEST(IniFile, RewrittenOddFilesReadBackTheSame) {
         // Stray carriage returns at line ends, in a file with LF or CR LF line ends.
         {"stray CR, LF file", "[s]\nk=v\r\r\nlast=1\r\r"},
         {"stray CR, CR LF file", "[s]\r\nk=v\r\r\r\n"},
+        // "һ" in UTF-8 is D2 BB, which without the mark would read as the code
+        // page 936 "一".
+        {"UTF-8 that reads as code page 936", "\xEF\xBB\xBF[s]\nk=\xD2\xBB\n"},
     };
     for (const auto& [name, bytes] : files) {
         const IniFile ini = IniFile::parse(bytes);

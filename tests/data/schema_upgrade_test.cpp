@@ -110,7 +110,7 @@ TEST_P(SchemaUpgradeTest, DayTotalsAreSummedFromTheRowsAlreadyThere) {
     for (const Row& row : dm->select(QStringLiteral("SELECT sumday, kind, paywhat, num, amount FROM daytotal "
                                                     "ORDER BY sumday, kind, paywhat")))
         totals << QStringLiteral("%1 %2 [%3] %4 %5")
-                      .arg(formatDateTime(row.time(QStringLiteral("sumday"))),
+                      .arg(storedDateTime(row.time(QStringLiteral("sumday"))),
                            row.text(QStringLiteral("kind")), row.text(QStringLiteral("paywhat")),
                            row.text(QStringLiteral("num")),
                            plainNumber(roundHalfAway(row.num(QStringLiteral("amount")), 2)));

@@ -152,6 +152,23 @@ TEST_F(SettingsTest, ReceiptLayoutDefaultsAndSave) {
     EXPECT_EQ(back.fontsize, 9);
 }
 
+// Files edited with the tools of a Chinese Windows come in code page 936, and
+// some of those bytes are valid UTF-8 as well: "一" is D2 BB, UTF-8 for "һ".
+TEST_F(SettingsTest, CodePage936FileThatLooksLikeUtf8) {
+    writeFile("mypos.ini", QByteArray("[Mypos]\r\ntitle=\xD2\xBB\r\n"));
+    EXPECT_EQ(ReceiptLayout::title(), "一");
+    writeFile("mypos.ini", QByteArray("[Mypos]\r\ntitle=\xD2\xBB\xB5\xEA\r\n")); // 一店
+    EXPECT_EQ(ReceiptLayout::title(), "一店");
+    // Saved back, the title stays what it was.
+    ASSERT_TRUE(ReceiptLayout::write(ReceiptLayout::read()));
+    EXPECT_EQ(ReceiptLayout::title(), "一店");
+
+    // A title that code page 936 cannot hold, saved by the program, reads back
+    // as it was typed, though its UTF-8 bytes are those of "一".
+    ASSERT_TRUE(ReceiptLayout::write({"һ", 3, 5, 8}));
+    EXPECT_EQ(ReceiptLayout::title(), "һ");
+}
+
 TEST_F(SettingsTest, ShopInformationRewritesItsFiveKeysAndKeepsOthers) {
     writeFile("softinfo.ini", "; 旧的\n[Mycount]\nsoftname=旧店\naddress=旧地址\nother=x\n");
     ASSERT_TRUE(ShopInformation::write({"小王超市", "0571-1234567", {}, {}, {}}));

@@ -219,7 +219,7 @@ TEST_F(BirthdayScreenTest, PrintsTheListedRowsWithTheirTotalUnderTheListHeader) 
     EXPECT_EQ(table.rows[2], QStringList({"", "总计：", "", "", "", "", "2.75"}));
     const GridReport::PageFrame& frame = sink.printed->frame();
     EXPECT_EQ(frame.header, QStringList({"", "即将过生日会员列表", ""}));
-    EXPECT_EQ(frame.footerOf(2), QStringLiteral(" 制表日期：2024-12-31 09:05:07    第2页"));
+    EXPECT_EQ(frame.footerOf(2), QStringLiteral(" 制表日期：2024-12-31 9:05:07    第2页"));
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 namespace vd::test {
 namespace {
@@ -64,7 +65,7 @@ TEST_P(Picker, ListsTheTenNewestOrders) {
               QStringList({"1012", "1011", "1010", "1009", "1008", "1007", "1006", "1005", "1004", "1003"}));
     EXPECT_EQ(grid(*picker)->item(0, 2)->text(), "会员12");
     EXPECT_EQ(grid(*picker)->item(0, 3)->text(), "银卡会员");
-    EXPECT_EQ(grid(*picker)->item(0, 4)->text(), "2024-05-01 09:12:00");
+    EXPECT_EQ(grid(*picker)->item(0, 4)->text(), "2024-05-01 9:12:00");
 }
 
 TEST_P(Picker, FewOrNoOrders) {
@@ -102,7 +103,20 @@ TEST_P(Picker, OrderModeSearchesTheOrders) {
     const auto picker = openPicker(PickFromOrders);
     search(*picker, "zs");
     EXPECT_EQ(column(*picker, 1), QStringList{"7"});
-    EXPECT_EQ(column(*picker, 4), QStringList{"2024-05-01 09:00:00"});
+    EXPECT_EQ(column(*picker, 4), QStringList{"2024-05-01 9:00:00"});
+}
+
+// Order times show the hour without a leading zero, listed and searched alike.
+TEST_P(Picker, OrderTimesShowTheHourWithoutALeadingZero) {
+    addOrder("7", "张三", "zs", QDateTime(QDate(2024, 5, 1), QTime(9, 5, 7)));
+    addOrder("8", "周山", "zs", QDateTime(QDate(2024, 5, 1), QTime(14, 30, 0)));
+    addOrder("9", "李四", "ls", QDateTime(QDate(2024, 5, 2), QTime(0, 0, 9)));
+    const auto picker = openPicker(PickFromOrders);
+    EXPECT_EQ(column(*picker, 4),
+              QStringList({"2024-05-02 0:00:09", "2024-05-01 14:30:00", "2024-05-01 9:05:07"}));
+    QTest::keyClicks(picker->findChild<QLineEdit*>("Edit1"), "zs");
+    EXPECT_EQ(column(*picker, 1), QStringList({"8", "7"}));
+    EXPECT_EQ(column(*picker, 4), QStringList({"2024-05-01 14:30:00", "2024-05-01 9:05:07"}));
 }
 
 TEST_P(Picker, WildcardsInTheSearchAreMatchedLiterally) {

@@ -40,7 +40,7 @@ TEST_P(ReferralTest, NewestRegistrationFirstTiesInRecordOrderUndatedLast) {
 
     const std::vector<Row> rows = referredMembers(*dm, "R1");
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0].display("regdate"), "2024-03-06 08:30:00");
+    EXPECT_EQ(rows[0].display("regdate"), "2024-03-06 8:30:00");
     EXPECT_EQ(rows[3].display("regdate"), "2023-01-01");
     EXPECT_EQ(rows[4].display("regdate"), "");
     EXPECT_EQ(rows[0].display("name"), "名new");

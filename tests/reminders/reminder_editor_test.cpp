@@ -86,6 +86,8 @@ TEST_F(ReminderEditorTest, SaveRefusesEmptyTitleAndPastDate) {
     editor_->save();
     // Earlier today is still today.
     child<QDateTimeEdit>("rd1")->setDateTime(QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
+    // The picker shows the hour without a leading zero, as every time is shown.
+    EXPECT_EQ(child<QDateTimeEdit>("rd1")->text(), QStringLiteral("2026-12-16 0:00"));
     editor_->save();
     EXPECT_EQ(prompter_.texts(),
               QStringList({QStringLiteral("请输入提醒名称"), QStringLiteral("选定的日期不能小于当前日期哦"),

@@ -141,4 +141,37 @@ int pdfPages(const QString& path) {
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+PdfLayout pdfWords(const QString& path) {
+    const Run r = run(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                       QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
+    PdfLayout layout;
+    if (!r.error.isEmpty()) {
+        layout.error = QStringLiteral("pdftotext failed: ") + r.error;
+        return layout;
+    }
+    const QString html = QString::fromUtf8(r.out);
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    if (const auto match = page.match(html); match.hasMatch())
+        layout.page = QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
+                       "([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        layout.words.append({text, QRectF(topLeft, bottomRight)});
+    }
+    if (layout.page.isEmpty())
+        layout.error = QStringLiteral("pdftotext -bbox gave no page");
+    return layout;
+}
+
 } // namespace vd::test

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -41,5 +43,18 @@ QString pdfText(const QString& path, int page = 0, bool layout = false);
 
 // The number of pages pdfinfo reports.
 int pdfPages(const QString& path);
+
+// The words of a PDF file's first page with their boxes in points from the
+// page's top left corner, and the page's size, as pdftotext -bbox finds them.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+struct PdfLayout {
+    QSizeF page;
+    QList<PdfWord> words;
+    QString error;
+};
+PdfLayout pdfWords(const QString& path);
 
 } // namespace vd::test

@@ -2,6 +2,7 @@
 
 #include "golden.h"
 #include "receipt_fixture.h"
+#include "sales/receipt_files.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,60 @@ TEST_P(ReceiptBuilderTest, ReprintShowsTheMemberAsTheyAreNow) {
         receipt.contains(QStringLiteral("会员卡号:8001                 顾客姓名:张三                    \r\n"
                                         "积分:950.5             会员级别:银卡会员\r\n")))
         << receipt.toStdString();
+}
+
+// A footer saved in UTF-8, with or without a byte order mark, or in UTF-16,
+// prints in code page 936 like one saved in code page 936.
+TEST_P(ReceiptBuilderTest, FooterSavedInUnicodePrintsInCodePage936) {
+    const QString footer = QStringLiteral("谢谢惠顾，欢迎再次光临！\r\n电话：0571-88886666\r\n");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : footer)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"UTF-8", footer.toUtf8()},
+        {"UTF-8 with byte order mark", "\xEF\xBB\xBF" + footer.toUtf8()},
+        {"UTF-8 with LF line ends", QString(footer).remove(u'\r').toUtf8()},
+        {"UTF-16", utf16},
+    };
+    for (const auto& [name, bytes] : files) {
+        writeFile(QStringLiteral("posdem.txt"), bytes);
+        EXPECT_TRUE(matchesGolden(build(ReceiptKind::Recharge, ReceiptOccasion::Counter,
+                                        QStringLiteral("8001"), QStringLiteral("20240305CZ1")),
+                                  QStringLiteral("recharge.txt")))
+            << name;
+    }
+}
+
+// Settings and footer in code page 936 whose bytes are valid UTF-8 as well:
+// "一" is D2 BB, UTF-8 for "һ", which code page 936 cannot hold.
+TEST_P(ReceiptBuilderTest, CodePage936FilesThatLookLikeUtf8) {
+    writeFile(QStringLiteral("mypos.ini"), "[Mypos]\r\ntitle=\xD2\xBB\r\n");
+    writeFile(QStringLiteral("posdem.txt"), "\xD2\xBB\r\n");
+    const QByteArray receipt = build(ReceiptKind::Sale, ReceiptOccasion::Counter, QStringLiteral("8001"),
+                                     QStringLiteral("20240305BH1"));
+    EXPECT_TRUE(receipt.startsWith(QByteArray(15, ' ') + "\xD2\xBB\r\n")) << readable(receipt);
+    EXPECT_TRUE(receipt.endsWith("\r\n\xD2\xBB\r\n" + QByteArray(36, '-') + "\r\n")) << readable(receipt);
+}
+
+// What the receipt settings dialog shows is what prints: before the shop has
+// saved a layout or a footer, the default footer; once the layout is saved,
+// posdem.txt alone.
+TEST_P(ReceiptBuilderTest, FooterBeforeAnythingIsSaved) {
+    QFile::remove(path(QStringLiteral("posdem.txt")));
+    QByteArray footer;
+    for (const QString& line : receipt_footer::defaultLines())
+        footer += toAnsi(line) + "\r\n";
+    const QByteArray rule = QByteArray(36, '-') + "\r\n";
+    const QByteArray sale = build(ReceiptKind::Sale, ReceiptOccasion::Counter, QStringLiteral("8001"),
+                                  QStringLiteral("20240305BH1"));
+    EXPECT_TRUE(sale.endsWith(toAnsi(QStringLiteral("支付方式：卡内余额支付\r\n")) + footer + rule))
+        << readable(sale);
+
+    writeFile(QStringLiteral("mypos.ini"), "[Mypos]\ntitle=消费清单\n");
+    const QByteArray saved = build(ReceiptKind::Sale, ReceiptOccasion::Counter, QStringLiteral("8001"),
+                                   QStringLiteral("20240305BH1"));
+    EXPECT_TRUE(saved.endsWith(toAnsi(QStringLiteral("支付方式：卡内余额支付\r\n")) + rule))
+        << readable(saved);
 }
 
 VD_ON_BOTH_BACKENDS(ReceiptBuilderTest);

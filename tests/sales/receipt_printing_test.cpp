@@ -3,6 +3,7 @@
 #include "receipt_fixture.h"
 #include "reports/readers.h"
 #include "sales/receipt_builder.h"
+#include "sales/receipts.h"
 #include "support/program_folder_fixture.h"
 #include "support/scripted_prompter.h"
 
@@ -14,9 +15,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 
 namespace vd::test {
 namespace {
@@ -116,12 +120,17 @@ TEST_F(ReceiptPdfTest, PdfHoldsEveryLineOfTheReceipt) {
         ASSERT_EQ(writeReceiptPdf(receipt, pdf), QString());
         EXPECT_EQ(pdfPages(pdf), 1);
 
+        // Blanks aside: the character spacing sets Chinese characters apart far
+        // enough for pdftotext to take each for a word of its own.
+        const auto solid = [](QString line) {
+            return line.remove(QRegularExpression(QStringLiteral("\\s")));
+        };
         QStringList pdfLines;
         for (const QString& line : pdfText(pdf, 0, true).split(u'\n'))
-            pdfLines << line.simplified();
+            pdfLines << solid(line);
         for (const QString& line : receipt.lines()) {
-            if (!line.simplified().isEmpty()) {
-                EXPECT_TRUE(pdfLines.contains(line.simplified())) << serial << ": " << line.toStdString();
+            if (!solid(line).isEmpty()) {
+                EXPECT_TRUE(pdfLines.contains(solid(line))) << serial << ": " << line.toStdString();
             }
         }
     }
@@ -150,6 +159,152 @@ TEST_F(ReceiptPdfTest, PreviewShowsOnePageAndSavesPdf) {
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请输入您要保存的PDF文件名")});
     EXPECT_TRUE(pdfText(path(QStringLiteral("copy.pdf"))).contains(QStringLiteral("消费清单")));
 }
+
+// A line wider than the text block breaks after its last blank that fits, or
+// else after its last character that fits; a Chinese character, two cells
+// wide, is never cut.
+TEST(ReceiptWrap, LinesBreakInsideTheBlock) {
+    const struct {
+        const char* line;
+        int cells;
+        QStringList pieces;
+    } cases[] = {
+        {"0123456789", 10, {"0123456789"}},
+        {"01234567890", 10, {"0123456789", "0"}},
+        {"一二三四五六", 10, {"一二三四五", "六"}},
+        {"一二三四五六", 9, {"一二三四", "五六"}},
+        {"a一二三四", 4, {"a一", "二三", "四"}},
+        {"ab cd efgh", 6, {"ab cd", "efgh"}},
+        {"ab    cdefgh", 6, {"ab", "cdefgh"}},
+        {"会员卡号:8001         顾客姓名:张三", 24, {"会员卡号:8001", "顾客姓名:张三"}},
+        {"abc      ", 5, {"abc"}},
+        {"     abcdefgh", 8, {"     abc", "defgh"}},
+        {"", 8, {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapReceiptLine(QString::fromUtf8(c.line), c.cells), c.pieces)
+            << c.line << " in " << c.cells;
+}
+
+// Renders the receipt as a PDF file and checks, with pdftotext's word boxes, that
+// it is one page, that no text lies beyond the margins (the page growing with
+// the wrapped lines), and that every character of the receipt is there.
+void expectPrintedWhole(const ReceiptDocument& receipt, const QString& pdf) {
+    ASSERT_EQ(writeReceiptPdf(receipt, pdf), QString());
+    EXPECT_EQ(pdfPages(pdf), 1);
+    const PdfLayout layout = pdfWords(pdf);
+    ASSERT_TRUE(layout.error.isEmpty()) << layout.error.toStdString();
+    constexpr double kPointsPerMm = 72 / 25.4;
+    constexpr double kSlack = 0.3;
+    EXPECT_NEAR(layout.page.width(), ReceiptPage::kWidthMm * kPointsPerMm, 0.5);
+    const double left = receipt.page().leftMm * kPointsPerMm;
+    const double right = layout.page.width() - ReceiptPage::kRightMm * kPointsPerMm;
+    const double bottom = layout.page.height() - ReceiptPage::kBottomMm * kPointsPerMm;
+    QString found;
+    for (const PdfWord& word : layout.words) {
+        EXPECT_LE(word.box.right(), right + kSlack) << word.text.toStdString();
+        EXPECT_GE(word.box.left(), left - kSlack) << word.text.toStdString();
+        EXPECT_LE(word.box.bottom(), bottom + kSlack) << word.text.toStdString();
+        found += word.text;
+    }
+    QString expected = receipt.lines().join(QString());
+    expected.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(found.toStdString(), expected.toStdString());
+}
+
+const QString kLongRemark = QString(40, QChar(u'充'));
+const QString kLongFooter = QStringLiteral(
+    "本店地址：杭州市西湖区文三路一百二十八号金都大厦一楼 Open daily 9:00-21:00 电话0571-88886666");
+
+TEST(ReceiptWrapPdf, LongLinesStayInsideTheMargins) {
+    const QStringList lines = {
+        QStringLiteral("            充值凭据"),
+        QString(36, u'-'),
+        QStringLiteral("会员卡号:8001                 顾客姓名:张三丰                  "),
+        QStringLiteral("备注:"),
+        kLongRemark,
+        kLongFooter,
+        QStringLiteral("x") + QString(120, u' ') + QStringLiteral("y"),
+    };
+    const ReceiptPage pages[] = {{3, 5, 8}, {3, 5, 12}, {0, 5, 20}, {1, 2, 5}, {30, 5, 8}, {50, 5, 12}};
+    QTemporaryDir dir;
+    for (const ReceiptPage& page : pages) {
+        SCOPED_TRACE(::testing::Message() << "left " << page.leftMm << " mm, " << page.fontPoints << " pt");
+        const ReceiptDocument receipt(lines, page);
+        EXPECT_GT(receipt.printedLines().size(), lines.size());
+        expectPrintedWhole(receipt, dir.filePath(QStringLiteral("r.pdf")));
+    }
+}
+
+// Every character is followed by the character spacing, a Chinese one by
+// twice that, so that the byte-counted columns stay in line.
+TEST(ReceiptWrapPdf, CharacterSpacing) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const QString rule(36, u'-');
+    const QString chinese = QStringLiteral("一二三四五六七八九十一二三四五六七十");
+    ASSERT_EQ(writeReceiptPdf(ReceiptDocument({rule, chinese}, ReceiptPage{3, 5, 8}), pdf), QString());
+    const PdfLayout layout = pdfWords(pdf);
+    ASSERT_TRUE(layout.error.isEmpty()) << layout.error.toStdString();
+    // From the first character's left edge to the last one's right edge, per line.
+    std::map<int, std::pair<double, double>> extent;
+    for (const PdfWord& word : layout.words) {
+        auto [it, added] = extent.try_emplace(qRound(word.box.top()), word.box.left(), word.box.right());
+        it->second = {std::min(it->second.first, word.box.left()),
+                      std::max(it->second.second, word.box.right())};
+    }
+    ASSERT_EQ(extent.size(), 2u);
+    // 8 points: a letter is 4 points wide and a Chinese character 8, each cell
+    // followed by 0.75 points of spacing.
+    EXPECT_NEAR(extent.begin()->second.second - extent.begin()->second.first, 35 * 4.75 + 4, 0.3);
+    EXPECT_NEAR(extent.rbegin()->second.second - extent.rbegin()->second.first, 17 * 9.5 + 8, 0.3);
+    EXPECT_NEAR(extent.begin()->second.first, extent.rbegin()->second.first, 0.1);
+}
+
+class ReceiptWrapPdfFromShop : public ReceiptFixture, public ::testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override {
+        openBoth(GetParam());
+        if (!IsSkipped() && !HasFatalFailure())
+            fillShop();
+    }
+};
+
+// Keeps the last receipt handed over for printing.
+class KeptReceipt final : public ReceiptOutput {
+public:
+    void print(const ReceiptDocument& receipt) override { kept.emplace(receipt); }
+    void preview(const ReceiptDocument& receipt) override { kept.emplace(receipt); }
+    std::optional<ReceiptDocument> kept;
+};
+
+// A recharge remark of 40 Chinese characters, long footer lines and the member
+// line at 12 points: printed whole, inside the paper.
+TEST_P(ReceiptWrapPdfFromShop, RechargeReceiptWithLongLines) {
+    dm->insert(QStringLiteral("inpay"), {{QStringLiteral("lsh"), QStringLiteral("20240305CZ2")},
+                                         {QStringLiteral("cardnum"), QStringLiteral("8001")},
+                                         {QStringLiteral("pay"), 100.0},
+                                         {QStringLiteral("oldhave"), 0.0},
+                                         {QStringLiteral("nowhave"), 100.0},
+                                         {QStringLiteral("mytime"), at(9, 5, 7)},
+                                         {QStringLiteral("per"), QStringLiteral("admin")},
+                                         {QStringLiteral("dem"), kLongRemark}});
+    writeFile(QStringLiteral("posdem.txt"), toAnsi(kLongFooter + QStringLiteral("\r\n") + kLongFooter));
+    for (const char* mypos : {"[Mypos]\nfontsize=8\n", "[Mypos]\nfontsize=12\nleft=3\n"}) {
+        SCOPED_TRACE(mypos);
+        writeFile(QStringLiteral("mypos.ini"), mypos);
+        KeptReceipt output;
+        ASSERT_TRUE(Receipts(*dm, clock, output)
+                        .issue(ReceiptKind::Recharge, ReceiptOccasion::Counter, QStringLiteral("8001"),
+                               QStringLiteral("20240305CZ2")));
+        ASSERT_TRUE(output.kept);
+        EXPECT_TRUE(output.kept->lines().contains(kLongRemark));
+        EXPECT_TRUE(output.kept->lines().contains(QStringLiteral("充值时间:2024-03-05 9:05:07")));
+        expectPrintedWhole(*output.kept, path(QStringLiteral("receipt.pdf")));
+    }
+}
+
+VD_ON_BOTH_BACKENDS(ReceiptWrapPdfFromShop);
 
 TEST(PrinterOutputTest, SaysSoWhenNoPrinterIsInstalled) {
     if (!QPrinterInfo::defaultPrinter().isNull())

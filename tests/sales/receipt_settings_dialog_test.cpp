@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -42,6 +43,11 @@ protected:
     static int fontsize(const QDialog& d) { return child<QSpinBox>(d, "SpinEdit1")->value(); }
     static void save(const QDialog& d) { child<QPushButton>(d, "Button1")->click(); }
 
+    void writeFile(const QString& relative, const QByteArray& bytes) const {
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
     QByteArray readFile(const QString& relative) const {
         QFile file(path(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -63,6 +69,60 @@ TEST_F(ReceiptSettingsDialogTest, BeforeTheFirstSaveOffersTheDefaults) {
     EXPECT_EQ(child<QSpinBox>(*dialog, "SpinEdit1")->minimum(), 5);
     EXPECT_EQ(child<QSpinBox>(*dialog, "SpinEdit1")->maximum(), 20);
     EXPECT_NE(child<QStatusBar>(*dialog, "StatusBar1"), nullptr);
+}
+
+// What the dialog shows is what every receipt prints, saved or not: the
+// default footer while neither mypos.ini nor posdem.txt exists, else the lines
+// of posdem.txt in whatever encoding it was saved.
+TEST_F(ReceiptSettingsDialogTest, ShowsTheFooterReceiptsPrint) {
+    const auto printed = [] {
+        QStringList lines;
+        for (const QByteArray& line : receipt_footer::printedLines())
+            lines << fromAnsi(line);
+        return lines.join(u'\n');
+    };
+    const QString lines = QStringLiteral("欢迎光临一店\n电话：0571-88886666");
+    const struct {
+        const char* name;
+        const char* mypos; // nullptr: none
+        QByteArray posdem; // null: none
+        QString shown;
+    } cases[] = {
+        {"nothing saved", nullptr, QByteArray(), receipt_footer::defaultLines().join(u'\n')},
+        {"footer without layout", nullptr, toAnsi(lines), lines},
+        {"layout without footer", "[Mypos]\ntitle=x\n", QByteArray(), QString()},
+        {"UTF-8 footer", "[Mypos]\n", lines.toUtf8(), lines},
+        {"UTF-8 footer with byte order mark", "[Mypos]\n", "\xEF\xBB\xBF" + lines.toUtf8(), lines},
+        {"code page 936 that is valid UTF-8", "[Mypos]\n", QByteArray("\xD2\xBB\r\n"), QStringLiteral("一")},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path(QStringLiteral("mypos.ini")));
+        QFile::remove(path(QStringLiteral("posdem.txt")));
+        if (c.mypos)
+            writeFile(QStringLiteral("mypos.ini"), c.mypos);
+        if (!c.posdem.isNull())
+            writeFile(QStringLiteral("posdem.txt"), c.posdem);
+        const auto dialog = open();
+        EXPECT_EQ(footer(*dialog), c.shown) << c.name;
+        EXPECT_EQ(printed(), c.shown) << c.name;
+    }
+}
+
+// Typed and saved with the mouse, the footer is what the next receipt prints.
+TEST_F(ReceiptSettingsDialogTest, TypedFooterPrints) {
+    const auto dialog = open();
+    auto* memo = child<QPlainTextEdit>(*dialog, "Memo1");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("Open 9:00-21:00"));
+    QTest::mouseClick(child<QPushButton>(*dialog, "Button1"), Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存完毕，请关闭窗口")});
+    QList<QByteArray> expected;
+    for (const QString& line : receipt_footer::defaultLines())
+        expected << toAnsi(line);
+    expected << "Open 9:00-21:00";
+    EXPECT_EQ(receipt_footer::printedLines(), expected);
 }
 
 TEST_F(ReceiptSettingsDialogTest, SavedValuesComeBack) {

@@ -39,7 +39,7 @@ TEST_P(RechargeDeskTest, ListsTheCardsLatestThirtyNewestFirst) {
     EXPECT_EQ(recharges[0].serial, QStringLiteral("same-second"));
     EXPECT_EQ(recharges[1].serial, QStringLiteral("A30"));
     EXPECT_EQ(recharges[29].serial, QStringLiteral("A2"));
-    EXPECT_EQ(recharges[0].cells(), QStringList({"99.5", "0.5", "0", "100", "店长", "2024-01-31 09:30:00",
+    EXPECT_EQ(recharges[0].cells(), QStringList({"99.5", "0.5", "0", "100", "店长", "2024-01-31 9:30:00",
                                                  "充99.5, 送 0.5,", "same-second"}));
 
     EXPECT_TRUE(desk().recentRecharges(QStringLiteral("9999")).empty());

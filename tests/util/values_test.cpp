@@ -60,9 +60,27 @@ TEST(Parsing, FallsBackToTheCallersDefault) {
     EXPECT_EQ(vd::toDate("2024-03-05 10:11:12"), QDate(2024, 3, 5));
 }
 
-TEST(Formatting, ProgramDateFormat) {
+// Times show their hour without a leading zero ("H:mm:ss"); the database keeps
+// the fixed-width form, which compares as text.
+TEST(Formatting, ProgramDateAndTimeFormat) {
     EXPECT_EQ(vd::formatDate(QDate(2024, 1, 9)), "2024-01-09");
-    EXPECT_EQ(vd::formatDateTime(QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))), "2016-07-20 09:05:03");
+    const struct {
+        QTime time;
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        {QTime(9, 5, 3), "2016-07-20 9:05:03", "2016-07-20 09:05:03"},
+        {QTime(0, 0, 7), "2016-07-20 0:00:07", "2016-07-20 00:00:07"},
+        {QTime(23, 59, 59), "2016-07-20 23:59:59", "2016-07-20 23:59:59"},
+    };
+    for (const auto& c : cases) {
+        const QDateTime time(QDate(2016, 7, 20), c.time);
+        EXPECT_EQ(vd::formatDateTime(time), c.shown);
+        EXPECT_EQ(vd::storedDateTime(time), c.stored);
+        EXPECT_EQ(vd::storedToShown(QString::fromLatin1(c.stored)), c.shown);
+    }
+    for (const char* other : {"2016-07-20", "", "09:05:03", "2016-07-20 09-05-03", "2016-07-20 9:05:03"})
+        EXPECT_EQ(vd::storedToShown(QString::fromLatin1(other)), other);
 }
 
 TEST(Trimmed, RemovesControlCharactersButNotIdeographicSpace) {
