@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vd {
 namespace {
 
@@ -26,18 +28,29 @@ bool isWholeNumber(const QString& text, int* value) {
 
 FieldExtension::FieldExtension(Database& dm) : dm_(dm) {}
 
-bool FieldExtension::isUserFieldName(const QString& name) {
+QString FieldExtension::nameRefusal(const QString& name) {
+    const QString firstLetter = QStringLiteral("新增的用户英文字段只能以Ｕ开头");
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSpace(); }))
+        return QStringLiteral("英文名中不能有空格");
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7f; }))
+        return QStringLiteral("英文名中不能有汉字或全角字符，只能用英文字母、数字和下划线");
     static const QRegularExpression plain(QStringLiteral("^[Uu][A-Za-z0-9_]*$"));
     if (!plain.match(name).hasMatch())
-        return false;
+        return firstLetter;
+    if (name.size() > kMaxNameLength)
+        return QStringLiteral("英文名太长了，最多只能有%1个字符").arg(kMaxNameLength);
     for (const schema::Table& table : schema::standardTables()) {
         if (kTable != QLatin1String(table.name))
             continue;
         for (const schema::Column& column : table.columns)
             if (name.compare(QLatin1String(column.name), Qt::CaseInsensitive) == 0)
-                return false;
+                return firstLetter;
     }
-    return name.compare(QLatin1String("id"), Qt::CaseInsensitive) != 0;
+    return name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 ? firstLetter : QString();
+}
+
+bool FieldExtension::isUserFieldName(const QString& name) {
+    return nameRefusal(name).isEmpty();
 }
 
 std::vector<DictionaryField> FieldExtension::dictionary() const {
@@ -108,8 +121,8 @@ FieldExtension::Outcome FieldExtension::addField(const QString& typedName, const
     for (const DictionaryField& field : userDictionary())
         if (field.name.toLower() == name.toLower())
             return {false, name + QStringLiteral("这一英文名称的字段已经存在，请换名")};
-    if (!isUserFieldName(name))
-        return {false, QStringLiteral("新增的用户英文字段只能以Ｕ开头")};
+    if (const QString refusal = nameRefusal(name); !refusal.isEmpty())
+        return {false, refusal};
     QVariantMap row{{QStringLiteral("fiel_name"), name.toLower()},
                     {QStringLiteral("fiel_cname"), caption},
                     {QStringLiteral("fiel_type"), type == Type::Text     ? QStringLiteral("C")
@@ -137,8 +150,8 @@ QString FieldExtension::columnDefinition(const QString& type) const {
 
 FieldExtension::Outcome FieldExtension::importField(const QString& nameText) {
     const QString name = trimmed(nameText);
-    if (!isUserFieldName(name))
-        return {false, QStringLiteral("新增的用户英文字段只能以Ｕ开头")};
+    if (const QString refusal = nameRefusal(name); !refusal.isEmpty())
+        return {false, refusal};
     QString type;
     QString caption;
     for (const DictionaryField& field : userDictionary())
@@ -162,8 +175,8 @@ FieldExtension::Outcome FieldExtension::dropColumn(const QString& nameText) {
     const QString name = trimmed(nameText);
     if (name.isEmpty())
         return {false, QStringLiteral("尚未选择任何要删除的字段")};
-    if (!isUserFieldName(name))
-        return {false, QStringLiteral("新增的用户英文字段只能以Ｕ开头")};
+    if (const QString refusal = nameRefusal(name); !refusal.isEmpty())
+        return {false, refusal};
     dm_.clearStatementCache();
     dm_.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(dm_.quote(kTable), dm_.quote(name)));
     dm_.clearStatementCache();

@@ -52,9 +52,15 @@ public:
     // the column however the table spells it.
     static bool sameColumn(const QString& fieldName, const QString& column);
 
-    // A user name: U first, then letters, digits or underscores, and not a
-    // column the program itself defines.
+    // A user name: U first, then letters, digits or underscores, at most as
+    // long as the database allows a column name, and not a column the program
+    // itself defines.
     static bool isUserFieldName(const QString& name);
+    // Why a (trimmed) name cannot be a user column; empty when it can.
+    static QString nameRefusal(const QString& name);
+    // The longest column name both databases keep whole (PostgreSQL cuts longer
+    // ones to 63 bytes); user names are plain ASCII, so characters are bytes.
+    static constexpr int kMaxNameLength = 63;
 
     // "确定新增": appends a dictionary row; the table is not changed.
     Outcome addField(const QString& typedName, const QString& caption, Type type, const QString& lengthText,

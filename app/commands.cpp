@@ -50,4 +50,12 @@ const MenuCommand* consumptionCommand(const QString& id) {
     return find(kConsumptionCommands, id);
 }
 
+std::span<const MenuCommand> memberCommands() {
+    return kMemberCommands;
+}
+
+std::span<const MenuCommand> consumptionCommands() {
+    return kConsumptionCommands;
+}
+
 } // namespace vd

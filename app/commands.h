@@ -3,6 +3,7 @@
 #include "ui/screen_registry.h"
 
 #include <QString>
+#include <span>
 
 namespace vd {
 
@@ -22,7 +23,8 @@ struct MenuCommand {
 // anchor id, compared trimmed and case-insensitively; nullptr when none.
 const MenuCommand* memberCommand(const QString& id);
 const MenuCommand* consumptionCommand(const QString& id);
-
-inline const QString kNoRightMessage = QStringLiteral("您没有权限操作本项目哦，如需操作请联系系统管理员");
+// Every command of each page.
+std::span<const MenuCommand> memberCommands();
+std::span<const MenuCommand> consumptionCommands();
 
 } // namespace vd

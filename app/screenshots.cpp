@@ -137,7 +137,7 @@ int takeScreenshots(AppServices services, const QString& folder) {
         shooter.shoot(&firstRun, QStringLiteral("first-run"));
     }
     {
-        SignInWindow signIn(*services.dm, *services.prompter);
+        SignInWindow signIn(*services.dm, *services.prompter, *services.clock);
         shooter.shoot(&signIn, QStringLiteral("sign-in"));
     }
     MainWindow main(services);

@@ -3,11 +3,14 @@
 #include "data/administrator.h"
 #include "data/data_module.h"
 #include "data/settings.h"
+#include "util/clock.h"
 #include "util/password_hash.h"
 #include "util/values.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace vd {
 namespace {
@@ -35,7 +38,28 @@ QStringList tokenHashes(const QString& stored) {
 
 } // namespace
 
-SignIn::SignIn(Database& dm) : dm_(dm) {}
+SignIn::SignIn(Database& dm, const Clock& clock) : dm_(dm), clock_(clock) {}
+
+int SignIn::waitSeconds(int failures) {
+    if (failures < kFreeFailures)
+        return 0;
+    const int doublings = std::min(failures - kFreeFailures, 5);
+    return std::min(1 << doublings, kLongestWaitSeconds);
+}
+
+void SignIn::countFailure(qint64 id) {
+    Transaction tx(dm_);
+    dm_.exec(QStringLiteral("update admin set failcount = coalesce(failcount, 0) + 1 where id = ?"), {id});
+    const int failures = dm_.scalar(QStringLiteral("select failcount from admin where id = ?"), {id}).toInt();
+    if (const int wait = waitSeconds(failures); wait > 0) {
+        // Stored to the whole second, rounded up, so that the wait is never shorter.
+        QDateTime until = clock_.now().addSecs(wait);
+        if (until.time().msec() != 0)
+            until = until.addMSecs(1000 - until.time().msec());
+        dm_.exec(QStringLiteral("update admin set lockuntil = ? where id = ?"), {until, id});
+    }
+    tx.commit();
+}
 
 QStringList SignIn::rememberedUsers() {
     return RememberedSignIns::users();
@@ -132,6 +156,15 @@ SignIn::Outcome SignIn::attempt(const QString& userText, const QString& password
         return out;
     }
     const qint64 id = row->integer(QStringLiteral("id"));
+    // Too soon after a run of wrong passwords: refused before the password is looked at.
+    const QDateTime until = row->time(QStringLiteral("lockuntil"));
+    const QDateTime now = clock_.now();
+    if (until.isValid() && now < until) {
+        const qint64 seconds = (now.msecsTo(until) + 999) / 1000;
+        out.message = QStringLiteral("密码错误次数过多，请%1秒后再试").arg(seconds);
+        out.focus = Focus::Password;
+        return out;
+    }
     const QString storedHashes = row->text(QStringLiteral("token"));
     bool passed = false;
     if (useRemembered) {
@@ -147,10 +180,16 @@ SignIn::Outcome SignIn::attempt(const QString& userText, const QString& password
         }
     }
     if (!passed) {
+        // A remembered sign-in that no longer holds is no guess at the password.
+        if (!useRemembered)
+            countFailure(id);
         out.message = QStringLiteral("密码错误，请重新输入");
         out.focus = Focus::Password;
         return out;
     }
+
+    if (row->integer(QStringLiteral("failcount")) != 0 || !row->isNull(QStringLiteral("lockuntil")))
+        dm_.exec(QStringLiteral("update admin set failcount = 0, lockuntil = null where id = ?"), {id});
 
     Session& s = out.session;
     for (int i = 0; i < 20; ++i) // a flag that cannot be read counts as 0

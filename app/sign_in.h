@@ -7,6 +7,7 @@
 
 namespace vd {
 
+class Clock;
 class Database;
 
 // Checks a user against the `admin` table and loads the session rights. Typed
@@ -14,6 +15,12 @@ class Database;
 // accepted once and replaced). Sign-ins remembered on this computer keep a random
 // token in syslib/tcs.ini; the database keeps only the token's hash, so neither
 // file can give the password back.
+//
+// Wrong passwords are counted per user in the database, so that a restart does
+// not reset them: after kFreeFailures in a row, each further try must wait
+// (1 s, 2 s, 4 s ... up to 30 s) after the last wrong one, and a try made
+// sooner is refused with the time still to wait, without its password being
+// looked at. A sign-in resets the count.
 class SignIn {
 public:
     enum class Focus { None, User, Password };
@@ -25,7 +32,13 @@ public:
         Session session;
     };
 
-    explicit SignIn(Database& dm);
+    SignIn(Database& dm, const Clock& clock);
+
+    // Wrong passwords in a row that cost no wait.
+    static constexpr int kFreeFailures = 5;
+    static constexpr int kLongestWaitSeconds = 30;
+    // The wait before the next try after `failures` wrong passwords in a row.
+    static int waitSeconds(int failures);
 
     // Users remembered on this computer, in file order.
     static QStringList rememberedUsers();
@@ -44,8 +57,12 @@ private:
     // forgotten; the sign-in itself stands.
     QString remember(qint64 id, const QString& user, const QString& storedHashes);
     QString forget(qint64 id, const QString& user, const QString& storedHashes);
+    // Counts a wrong password; from the kFreeFailures-th on, sets when the next
+    // try may come.
+    void countFailure(qint64 id);
 
     Database& dm_;
+    const Clock& clock_;
 };
 
 // The first start of a new database asks for the first system administrator:

@@ -37,8 +37,8 @@ void setLinkLook(QLabel* label, bool hover) {
 
 } // namespace
 
-SignInWindow::SignInWindow(Database& dm, Prompter& prompter, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), dm_(dm), prompter_(prompter),
+SignInWindow::SignInWindow(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), dm_(dm), prompter_(prompter), clock_(clock),
       userBox_(new QComboBox(this)), passwordBox_(new QLineEdit(this)),
       rememberBox_(new QCheckBox(QStringLiteral("保存用户名及密码"), this)),
       notice_(new QLabel(QStringLiteral("特别说明"), this)) {
@@ -124,9 +124,9 @@ void SignInWindow::signIn() {
     SignIn::Outcome outcome;
     const bool usePlaceholder = placeholder_ && passwordBox_->text() == kPlaceholder;
     if (!runAction(prompter_, [&] {
-            outcome = SignIn(dm_).attempt(userBox_->currentText(),
-                                          usePlaceholder ? QString() : passwordBox_->text(), usePlaceholder,
-                                          rememberBox_->isChecked());
+            outcome = SignIn(dm_, clock_)
+                          .attempt(userBox_->currentText(), usePlaceholder ? QString() : passwordBox_->text(),
+                                   usePlaceholder, rememberBox_->isChecked());
         }))
         return;
     if (!outcome.ok) {

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace vd {
 
+class Clock;
 class Prompter;
 class Database;
 
@@ -19,7 +20,7 @@ class Database;
 class SignInWindow : public QDialog {
     Q_OBJECT
 public:
-    SignInWindow(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
+    SignInWindow(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent = nullptr);
 
     const Session& session() const { return session_; }
 
@@ -41,6 +42,7 @@ private:
 
     Database& dm_;
     Prompter& prompter_;
+    const Clock& clock_;
     Session session_;
     QComboBox* userBox_;
     QLineEdit* passwordBox_;

@@ -30,7 +30,8 @@
 
 namespace vd {
 
-std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogService& dialogs, bool* failed) {
+std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogService& dialogs,
+                                     const Clock& clock, bool* failed) {
     QString administrator;
     try {
         if (needsFirstAdministrator(dm)) {
@@ -45,7 +46,7 @@ std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogSer
             *failed = true;
         return std::nullopt;
     }
-    SignInWindow signIn(dm, prompter);
+    SignInWindow signIn(dm, prompter, clock);
     if (!administrator.isEmpty())
         signIn.presetUser(administrator);
     if (dialogs.run(signIn) != QDialog::Accepted)
@@ -104,7 +105,7 @@ int runApplication(int argc, char** argv) {
     BackgroundFileCheck fileCheck(dm->config());
 
     bool failed = false;
-    const std::optional<Session> session = signInAtStart(*dm, prompter, dialogs, &failed);
+    const std::optional<Session> session = signInAtStart(*dm, prompter, dialogs, clock, &failed);
     if (!session)
         return failed ? 1 : 0;
     if (const QString damaged = fileCheck.outcome(&waitNotice); !damaged.isEmpty()) {

@@ -6,6 +6,7 @@
 
 namespace vd {
 
+class Clock;
 class Database;
 class DialogService;
 class Prompter;
@@ -18,6 +19,6 @@ int runApplication(int argc, char** argv);
 // the user box. The session; nothing when the operator gave up, or when the
 // database failed (its error shown and `failed` set).
 std::optional<Session> signInAtStart(Database& dm, Prompter& prompter, DialogService& dialogs,
-                                     bool* failed = nullptr);
+                                     const Clock& clock, bool* failed = nullptr);
 
 } // namespace vd

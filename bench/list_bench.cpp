@@ -10,6 +10,7 @@
 #include "members/member_list_screen.h"
 #include "ui/dialog_service.h"
 #include "ui/list_model.h"
+#include "ui/session.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 
@@ -33,7 +34,7 @@ namespace {
 struct ListScreen {
     ListScreen()
         : dm(scaleShopConfig()), raw(scaleShopConfig().mainFile.toStdString()),
-          clock(QDateTime(kLastDay, QTime(21, 0))), screen(dm, prompter, clock, dialogs, {true, true}) {
+          clock(QDateTime(kLastDay, QTime(21, 0))), screen(dm, prompter, clock, dialogs, &session) {
         screen.prepare();
         screen.resize(1280, 800);
         screen.show();
@@ -53,6 +54,7 @@ struct ListScreen {
     FixedClock clock;
     BenchPrompter prompter;
     ExecDialogService dialogs; // the bench opens no dialog
+    Session session{QStringLiteral("admin"), true, Rights::all()};
     MemberListScreen screen;
     QTableView* grid = nullptr;
     QToolButton* listAll = nullptr;

@@ -9,6 +9,7 @@
 #include "data/data_module.h"
 #include "members/member_list_screen.h"
 #include "ui/dialog_service.h"
+#include "ui/session.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
 
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     const vd::FixedClock clock(QDateTime(vd::bench::kLastDay, QTime(21, 0)));
     vd::bench::BenchPrompter prompter;
     vd::ExecDialogService dialogs; // the benches open no dialog
-    vd::MemberListScreen screen(dm, prompter, clock, dialogs, {true, true});
+    const vd::Session session{QStringLiteral("admin"), true, vd::Rights::all()};
+    vd::MemberListScreen screen(dm, prompter, clock, dialogs, &session);
     screen.prepare();
     screen.resize(1280, 800);
     screen.show();

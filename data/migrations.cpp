@@ -462,8 +462,17 @@ void mainVersion7(Database& dm) {
     }
 }
 
+// Version 8: `admin.failcount`, the wrong passwords typed for the user since
+// the last sign-in, and `admin.lockuntil`, the moment before which the next try
+// is refused.
+void mainVersion8(Database& dm) {
+    const bool sqlite = dm.dialect().isSqlite();
+    dm.exec(QStringLiteral("ALTER TABLE admin ADD COLUMN failcount %1").arg(v1Type(K::Integer, sqlite)));
+    dm.exec(QStringLiteral("ALTER TABLE admin ADD COLUMN lockuntil %1").arg(v1Type(K::DateTime, sqlite)));
+}
+
 constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4,
-                               mainVersion5, mainVersion6, mainVersion7};
+                               mainVersion5, mainVersion6, mainVersion7, mainVersion8};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "members/level_rules.h"
+#include "ui/session.h"
 
 #include <QDialog>
 
@@ -16,10 +17,15 @@ class Database;
 
 // The member level dialog "会员等级设置": a grid of the levels and an editor that
 // adds a level or changes the selected one. The opener calls startNewLevel() and
-// reloadLevels() before running it. The rules live in LevelEditor.
+// reloadLevels() before running it, once the user's session allows kRight (the
+// dialog changes every level's discount and points ratio). The rules live in
+// LevelEditor.
 class LevelDialog : public QDialog {
     Q_OBJECT
 public:
+    // The right a user needs to open the dialog, from wherever it is opened.
+    static constexpr Right kRight = kRightLevels;
+
     LevelDialog(Database& dm, Prompter& prompter, QWidget* parent = nullptr);
 
     // New mode with an empty name and the default numbers.

@@ -33,8 +33,8 @@
 namespace vd {
 
 MemberFormDialog::MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock,
-                                   DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs) {
+                                   DialogService& dialogs, const Session* session, QWidget* parent)
+    : QDialog(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs), session_(session) {
     setObjectName(QStringLiteral("MemberFormDialog"));
     buildUi();
 }
@@ -47,10 +47,10 @@ void MemberFormDialog::reject() {
 }
 
 void MemberFormDialog::openFor(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
-                               const QString& cardnum, int mode, QWidget* parent) {
+                               const Session* session, const QString& cardnum, int mode, QWidget* parent) {
     if (cardnum.isEmpty())
         return;
-    MemberFormDialog form(dm, prompter, clock, dialogs, parent);
+    MemberFormDialog form(dm, prompter, clock, dialogs, session, parent);
     form.setMode(mode);
     form.prepare();
     if (form.loadMember(cardnum))
@@ -238,12 +238,23 @@ void MemberFormDialog::save() {
             nameEdit_->setFocus();
         return;
     }
+    const Rights rights = Session::rightsOf(session_);
+    if (const auto refusal = balanceChangeRefusal(rights, shown_ ? shown_->yuer : 0.0, current.yuer)) {
+        prompter_.warn(*refusal);
+        balanceEdit_->setFocus();
+        return;
+    }
     runAction(prompter_, [&] {
         MemberStore store(dm_, clock_);
         const MemberValues values = memberValues(current, settings::InstallationSettings::passkey());
         if (mode_ == kAddMember) {
-            if (store.add(values, photo_, referralPoints()) == MemberStore::Outcome::DuplicateCard) {
+            const auto outcome = store.add(values, photo_, referralPoints(), rights);
+            if (outcome == MemberStore::Outcome::DuplicateCard) {
                 prompter_.warn(QStringLiteral("该会员卡号已存在，无法添加"));
+                return;
+            }
+            if (outcome == MemberStore::Outcome::BalanceRefused) {
+                prompter_.warn(kBalanceRefusal);
                 return;
             }
             prompter_.info(QStringLiteral("添加完毕"));
@@ -252,7 +263,10 @@ void MemberFormDialog::save() {
             emit memberAdded(values.cardnum);
             return;
         }
-        if (store.change(values, photo_, shown_) != MemberStore::Outcome::Saved)
+        const auto outcome = store.change(values, photo_, rights, shown_);
+        if (outcome == MemberStore::Outcome::BalanceRefused)
+            prompter_.warn(kBalanceRefusal);
+        if (outcome != MemberStore::Outcome::Saved)
             return;
         prompter_.info(QStringLiteral("修改完毕"));
         markSaved();
@@ -281,6 +295,12 @@ void MemberFormDialog::monthChanged() {
 }
 
 void MemberFormDialog::editLevels() {
+    // The level dialog changes the discount of every member of a level: the
+    // form's own rights do not cover it.
+    if (!Session::allows(session_, LevelDialog::kRight)) {
+        prompter_.info(kNoRightMessage);
+        return;
+    }
     LevelDialog dialog(dm_, prompter_, this);
     dialog.startNewLevel();
     dialog.reloadLevels();

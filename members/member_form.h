@@ -33,7 +33,7 @@ class Database;
 // one), changes a member, or shows one read-only. The opener sets the mode,
 // prepares the form and, except when adding, reads the member:
 //
-//   MemberFormDialog form(dm, prompter, clock, dialogs, parent);
+//   MemberFormDialog form(dm, prompter, clock, dialogs, &session, parent);
 //   form.setMode(kChangeMember);
 //   form.prepare();
 //   if (form.loadMember(card))
@@ -42,21 +42,23 @@ class Database;
 // which `openFor` does for an existing member.
 //
 // In the view modes every input is read-only and saving is refused with the
-// mode's message. Database failures are shown with their own text and abandon
-// the action.
+// mode's message. The signed-in user's rights decide what else the form lets
+// through: the level dialog behind "设置等级" and a changed card balance each
+// need their own right (no session, no rights). Database failures are shown
+// with their own text and abandon the action.
 class MemberFormDialog : public QDialog {
     Q_OBJECT
     // Read by the shell before it closes the form's tab.
     Q_PROPERTY(bool unsavedChanges READ hasUnsavedChanges)
 public:
     MemberFormDialog(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
-                     QWidget* parent = nullptr);
+                     const Session* session, QWidget* parent = nullptr);
     ~MemberFormDialog() override;
 
     // Opens the form in `mode` on the member of `cardnum` and runs it; does
     // nothing for an empty card, and only says so for an unknown one.
     static void openFor(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
-                        const QString& cardnum, int mode, QWidget* parent);
+                        const Session* session, const QString& cardnum, int mode, QWidget* parent);
 
     int mode() const { return mode_; }
     // One of kAddMember, kChangeMember, kViewMember, kViewMemberOnly; set before prepare.
@@ -99,7 +101,7 @@ public:
     void choosePhoto();
     // The birthday month changed: the day list follows it.
     void monthChanged();
-    // "设置等级": the level dialog.
+    // "设置等级": the level dialog, for a user with its right.
     void editLevels();
     // "查找": picks the referrer's card number.
     void findReferrer();
@@ -127,6 +129,7 @@ private:
     Prompter& prompter_;
     const Clock& clock_;
     DialogService& dialogs_;
+    const Session* session_;
     int mode_ = kAddMember;
     std::vector<ExtensionField> fields_;
     std::optional<QByteArray> photo_;

@@ -13,6 +13,7 @@
 #include "ui/dialog_service.h"
 #include "ui/list_model.h"
 #include "ui/list_panel.h"
+#include "ui/session.h"
 #include "ui/widgets.h"
 #include "util/prompter.h"
 
@@ -45,9 +46,10 @@ constexpr int kViewOnly = 4;
 } // namespace
 
 MemberListScreen::MemberListScreen(Database& dm, Prompter& prompter, const Clock& clock,
-                                   DialogService& dialogs, MemberListRights rights, QWidget* parent)
-    : QWidget(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs),
-      canChange_(rights.change), canDelete_(rights.remove), opensForChange_(rights.change && rights.remove),
+                                   DialogService& dialogs, const Session* session, QWidget* parent)
+    : QWidget(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs), session_(session),
+      canChange_(Session::allows(session, kRightEditMember)),
+      canDelete_(Session::allows(session, kRightDeleteMember)), opensForChange_(canChange_ && canDelete_),
       preview_(std::make_unique<PreviewSink>(this, prompter)),
       output_(std::make_unique<ReportListOutput>(prompter, *preview_)) {
     setWindowTitle(QStringLiteral("会员列表"));
@@ -218,7 +220,7 @@ QString MemberListScreen::cardAt(int row) const {
 }
 
 void MemberListScreen::openMember(const QString& cardnum, int mode) {
-    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, cardnum, mode, this);
+    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, session_, cardnum, mode, this);
 }
 
 void MemberListScreen::openRow(int row) {

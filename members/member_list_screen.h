@@ -22,12 +22,7 @@ class ListPanel;
 class Prompter;
 class ReportListOutput;
 class ReportSink;
-
-// The signed-in user's rights that the member list heeds.
-struct MemberListRights {
-    bool change = false; // `d7`: change members
-    bool remove = false; // `d8`: delete members
-};
+struct Session;
 
 // The member list "会员列表": members by level or card status from the tree
 // `rt1`, a search, or everyone, in the grid `ag1` with the columns the shop
@@ -35,11 +30,12 @@ struct MemberListRights {
 class MemberListScreen final : public QWidget {
     Q_OBJECT
 public:
-    // Without the change right "修改资料" is hidden, without the delete right
-    // "删除会员" is hidden; without either, a double click opens members view only.
-    // The member form and the settings dialogs open through `dialogs`.
+    // Without the change right (`d7`) "修改资料" is hidden, without the delete
+    // right (`d8`) "删除会员" is hidden; without either, a double click opens
+    // members view only. The member form opens for the signed-in user (no
+    // session: no rights); it and the settings dialogs open through `dialogs`.
     MemberListScreen(Database& dm, Prompter& prompter, const Clock& clock, DialogService& dialogs,
-                     MemberListRights rights, QWidget* parent = nullptr);
+                     const Session* session, QWidget* parent = nullptr);
     ~MemberListScreen() override;
 
     // Prepares the screen: columns, tree, an empty grid, the paging panel shown.
@@ -78,6 +74,7 @@ private:
     Prompter& prompter_;
     const Clock& clock_;
     DialogService& dialogs_;
+    const Session* session_;
     bool canChange_;
     bool canDelete_;
     bool opensForChange_;

@@ -8,6 +8,12 @@
 
 namespace vd {
 
+std::optional<QString> balanceChangeRefusal(const Rights& rights, double before, double after) {
+    if (sameFigure(before, after) || rights.granted(kRightRecharge))
+        return std::nullopt;
+    return kBalanceRefusal;
+}
+
 std::optional<SaveRefusal> checkSave(int mode, const MemberDraft& draft, bool emptyPasswordAllowed) {
     using Focus = SaveRefusal::Focus;
     if (mode == kViewMember)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "members/field_dictionary.h"
+#include "ui/session.h"
 
 #include <QDate>
 #include <QString>
@@ -75,6 +76,14 @@ struct SaveRefusal {
 
 // The checks of a save, in order; nothing when the draft may be saved.
 std::optional<SaveRefusal> checkSave(int mode, const MemberDraft& draft, bool emptyPasswordAllowed);
+
+// A card balance saved from the member form that differs from the one the form
+// started from (the member's, or 0 for a new member) is stored value that no
+// recharge records: besides the right to add or change members it needs the
+// recharge right. The refusal (kBalanceRefusal); nothing when the balance may
+// be saved. The form asks before it saves and the store again before it writes.
+std::optional<QString> balanceChangeRefusal(const Rights& rights, double before, double after);
+inline const QString kBalanceRefusal = QStringLiteral("您没有会员冲值权限，不能修改卡内余额");
 
 // The number an extension number field holds: its trimmed text read as a
 // decimal number, fractions included; nothing for an empty text or one that is

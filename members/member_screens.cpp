@@ -11,20 +11,18 @@ namespace vd {
 void registerMemberScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::NewMember, {.right = kRightAddMember, .mode = kAddMember},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
-                     auto* form = new MemberFormDialog(*c.dm, *c.prompter, *c.clock, *c.dialogs, parent);
+                     auto* form =
+                         new MemberFormDialog(*c.dm, *c.prompter, *c.clock, *c.dialogs, c.session, parent);
                      form->setMode(c.mode);
                      form->prepare();
                      return form;
                  });
     registry.add(ScreenId::MemberList, {}, [](QWidget* parent, const ScreenContext& c) -> QWidget* {
-        MemberListRights rights;
-        rights.change = c.session->rights.granted(kRightEditMember);
-        rights.remove = c.session->rights.granted(kRightDeleteMember);
-        auto* list = new MemberListScreen(*c.dm, *c.prompter, *c.clock, *c.dialogs, rights, parent);
+        auto* list = new MemberListScreen(*c.dm, *c.prompter, *c.clock, *c.dialogs, c.session, parent);
         list->prepare();
         return list;
     });
-    registry.add(ScreenId::MemberLevels, {.right = kRightLevels, .kind = ScreenKind::Dialog},
+    registry.add(ScreenId::MemberLevels, {.right = LevelDialog::kRight, .kind = ScreenKind::Dialog},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
                      auto* dialog = new LevelDialog(*c.dm, *c.prompter, parent);
                      dialog->startNewLevel();

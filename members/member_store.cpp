@@ -72,7 +72,9 @@ QVariantMap MemberStore::row(const MemberValues& m, int serisel) const {
 }
 
 MemberStore::Outcome MemberStore::add(const MemberValues& member, const std::optional<QByteArray>& photo,
-                                      int referralPoints) {
+                                      int referralPoints, const Rights& rights) {
+    if (balanceChangeRefusal(rights, 0, member.yuer))
+        return Outcome::BalanceRefused;
     const bool withPhoto = photo && !photo->isEmpty();
     std::optional<Transaction> photoTx;
     if (withPhoto)
@@ -96,7 +98,7 @@ MemberStore::Outcome MemberStore::add(const MemberValues& member, const std::opt
 }
 
 MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::optional<QByteArray>& photo,
-                                         const std::optional<Figures>& shown) {
+                                         const Rights& rights, const std::optional<Figures>& shown) {
     const bool withPhoto = photo && !photo->isEmpty();
     std::optional<Transaction> photoTx;
     if (withPhoto)
@@ -110,6 +112,11 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
     const auto stored = dm_.selectOne(
         QStringLiteral("SELECT yuer, paycount, jifen FROM member WHERE id = ?") + dm_.dialect().forUpdate(),
         {existing->id});
+    const double balanceBefore = shown    ? shown->yuer
+                                 : stored ? stored->num(QStringLiteral("yuer"))
+                                          : existing->yuer;
+    if (balanceChangeRefusal(rights, balanceBefore, member.yuer))
+        return Outcome::BalanceRefused;
     QVariantMap values = row(member, kChangedMark);
     double pointsBefore = member.jifen;
     if (stored) {

@@ -24,7 +24,12 @@ class MemberStore {
 public:
     MemberStore(Database& dm, const Clock& clock);
 
-    enum class Outcome { Saved, DuplicateCard, NotFound };
+    enum class Outcome {
+        Saved,
+        DuplicateCard,
+        NotFound,
+        BalanceRefused, // a balance set without the recharge right (balanceChangeRefusal)
+    };
 
     // `mingxi.type` of a points-history row that records points an operator set
     // in the member form (1 is a sale or its referral credit; other postings
@@ -40,21 +45,25 @@ public:
     };
 
     // Adds a member (`serisel` 9). A card number that already exists is refused
-    // with nothing written. With a photo, it becomes the card's only photo. When
+    // with nothing written, and so is a balance other than 0 when `rights` lack
+    // the recharge right. With a photo, it becomes the card's only photo. When
     // the member names a referrer that exists and `referralPoints` is above 0,
     // the referrer's points rise by that much and a `mingxi` row records it.
-    Outcome add(const MemberValues& member, const std::optional<QByteArray>& photo, int referralPoints);
+    Outcome add(const MemberValues& member, const std::optional<QByteArray>& photo, int referralPoints,
+                const Rights& rights);
 
     // Overwrites the member with this card number (`serisel` 0) and, with a
     // photo, replaces its photo. NotFound, with nothing written, when the card
-    // number does not exist.
+    // number does not exist; BalanceRefused, with nothing written, when the
+    // balance changes (from `shown`, else from the stored one) and `rights`
+    // lack the recharge right.
     //
     // With `shown`, a balance, spending total or points value that the operator
     // left as shown keeps what is stored now: a counter may have posted for the
     // member while the form was open, and that posting stays. When the points
     // change, a points-history row of kManualPointsType records it, so the
     // history still ends at the member's points.
-    Outcome change(const MemberValues& member, const std::optional<QByteArray>& photo,
+    Outcome change(const MemberValues& member, const std::optional<QByteArray>& photo, const Rights& rights,
                    const std::optional<Figures>& shown = std::nullopt);
 
     // The history text of points set in the member form.

@@ -4,10 +4,17 @@
 #include "util/codepage.h"
 #include "util/values.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -210,15 +217,34 @@ bool ReminderFile::contains(const QString& title) const {
 
 namespace {
 
-// Held while a rewrite reads and replaces the file.
-struct Lock {
-    explicit Lock(const QString& folder) : file(folder + QStringLiteral("msg.lock")) {
-        file.setStaleLockTime(30000);
-        locked = file.tryLock(10000);
-    }
-    QLockFile file;
-    bool locked = false;
-};
+// The longest a live owner may plausibly take between creating the lock file
+// and locking it (two system calls in a row).
+constexpr qint64 kLockCreationMs = 1000;
+
+// Removes a lock file that holds nothing and that no live process has locked.
+// The owner of a lock file creates it, then at once puts an flock on it that it
+// keeps until it removes the file, and only then writes its process id into it.
+// An empty file that nobody holds the flock of, past that first moment, was
+// left by an owner that died before writing: it is stale now, not 30 s later.
+bool removeAbandonedEmptyLock(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() != 0 ||
+        info.lastModified().msecsTo(QDateTime::currentDateTime()) < kLockCreationMs)
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat held {};
+    struct stat named {};
+    // Still the same empty file under the flock: nobody took it over meanwhile.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_size == 0 &&
+        ::stat(name.constData(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
 
 ReminderFile::Result failed(const QString& message) {
     return {false, message};
@@ -226,9 +252,31 @@ ReminderFile::Result failed(const QString& message) {
 
 } // namespace
 
+ReminderLock::ReminderLock(const QString& folder, int waitMs)
+    : file_(QDir(folder).filePath(QStringLiteral("msg.lock"))) {
+    const QString path = QDir(folder).filePath(QStringLiteral("msg.lock"));
+    // A lock file naming a process that is gone is taken over by QLockFile
+    // itself; the stale time is only the last resort for an unreadable file.
+    file_.setStaleLockTime(30000);
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (file_.tryLock(0)) {
+            locked_ = true;
+            return;
+        }
+        if (file_.error() != QLockFile::LockFailedError)
+            return;
+        if (removeAbandonedEmptyLock(path))
+            continue;
+        if (deadline.hasExpired())
+            return;
+        QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(deadline.remainingTime(), 1, 50)));
+    }
+}
+
 ReminderFile::Result ReminderFile::update(const std::function<bool(QList<ReminderRecord>&)>& edit) const {
-    Lock lock(folder_);
-    if (!lock.locked)
+    const ReminderLock lock(folder_);
+    if (!lock.locked())
         return failed(QStringLiteral("提醒文件正被另一个窗口修改，请稍后再试"));
     Result result;
     QList<ReminderRecord> records = read(&result);

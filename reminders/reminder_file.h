@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QLockFile>
 #include <QString>
 
 #include <functional>
@@ -76,6 +77,25 @@ QString storedTitle(const QString& title);
 // Date-time <-> the file's day count.
 double toFileDate(const QDateTime& time);
 QDateTime fromFileDate(double date); // invalid when unusable
+
+// The lock file msg.lock in a folder, held while one program rewrites msg.dat
+// (the main program and the reminder library take the same lock). A lock left
+// by a program that was killed is taken over as soon as its owner is known to
+// be gone: when the file names a process that no longer runs, and when the file
+// is empty because the owner died between creating it and writing its process
+// id into it. Otherwise it is waited for, up to `waitMs`.
+class ReminderLock {
+public:
+    explicit ReminderLock(const QString& folder, int waitMs = 10000);
+    ReminderLock(const ReminderLock&) = delete;
+    ReminderLock& operator=(const ReminderLock&) = delete;
+
+    bool locked() const { return locked_; }
+
+private:
+    QLockFile file_;
+    bool locked_ = false;
+};
 
 // Reads and rewrites msg.dat in a folder (the program's syslib/). Each call opens
 // the file, does its work and closes it. Changes write the whole new file to

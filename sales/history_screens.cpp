@@ -168,7 +168,7 @@ PointsHistoryScreen::PointsHistoryScreen(const ScreenContext& context, QWidget* 
 }
 
 void PointsHistoryScreen::viewMember() {
-    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, cardText(), kViewMember, this);
+    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, session_, cardText(), kViewMember, this);
 }
 
 namespace {

@@ -381,8 +381,9 @@ void SaleScreen::clearScreen() {
 }
 
 void SaleScreen::viewMember() {
-    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, trimmed(lookup_->cardText()), kViewMember,
-                              this);
+    // Read-only from the counter: the form needs none of the user's rights.
+    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, nullptr, trimmed(lookup_->cardText()),
+                              kViewMember, this);
 }
 
 // --- settlement ------------------------------------------------------------

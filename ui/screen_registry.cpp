@@ -1,5 +1,7 @@
 #include "ui/screen_registry.h"
 
+#include "util/prompter.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -54,8 +56,17 @@ bool ScreenRegistry::allows(ScreenId id, const Rights& rights) const {
     return right == kNoRight || rights.granted(right);
 }
 
+bool ScreenRegistry::allows(ScreenId id, const Session* session) const {
+    return Session::allows(session, spec(id).right);
+}
+
 QWidget* ScreenRegistry::make(ScreenId id, const QString& title, QWidget* parent,
                               ScreenContext context) const {
+    if (!allows(id, context.session)) {
+        if (context.prompter)
+            context.prompter->info(kNoRightMessage);
+        return nullptr;
+    }
     const auto it = screens_.find(id);
     if (it == screens_.end() || !it->second.maker)
         return placeholder(title, parent, spec(id).kind == ScreenKind::Dialog);

@@ -72,7 +72,8 @@ struct ScreenContext {
 };
 
 // Makes a screen's widget (a QDialog for a ScreenKind::Dialog) and runs its
-// set-up. A maker may throw; the opener runs it as a user action.
+// set-up. A maker may throw; the opener runs it as a user action. Makers are
+// called only through ScreenRegistry::make, which has asked the session first.
 using ScreenMaker = std::function<QWidget*(QWidget* parent, const ScreenContext& context)>;
 
 class ScreenRegistry {
@@ -86,8 +87,14 @@ public:
     ScreenSpec spec(ScreenId id) const;
     // Whether a user with `rights` may open the screen.
     bool allows(ScreenId id, const Rights& rights) const;
+    // Whether the signed-in user may open it; without a session, only a screen
+    // that needs no right.
+    bool allows(ScreenId id, const Session* session) const;
 
     // The screen made with its declared mode, or the placeholder titled `title`.
+    // Every opener of a screen comes here, so this is where the right the
+    // screen declares is asked for: a session without it gets the refusal
+    // (through the context's prompter) and nothing is made.
     QWidget* make(ScreenId id, const QString& title, QWidget* parent, ScreenContext context) const;
 
 private:

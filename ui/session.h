@@ -33,12 +33,25 @@ enum Right : int {
     kRightLevels = 9,       // 会员等级参数权限
 };
 
+// Shown when a user opens a screen or runs an action whose right is missing.
+inline const QString kNoRightMessage = QStringLiteral("您没有权限操作本项目哦，如需操作请联系系统管理员");
+
 // Who is signed in: the operator name handed to the transaction screens, the
 // user kind and the rights.
 struct Session {
     QString user;
     bool administrator = false;
     Rights rights;
+
+    // Whether the user may do what needs `right` (kNoRight: anyone may).
+    bool allows(Right right) const { return right == kNoRight || rights.granted(right); }
+    // The same for an opener that may have no session: without one, only what
+    // needs no right.
+    static bool allows(const Session* session, Right right) {
+        return session ? session->allows(right) : right == kNoRight;
+    }
+    // The rights of a session that may be missing: none without one.
+    static Rights rightsOf(const Session* session) { return session ? session->rights : Rights{}; }
 
     QString kindText() const {
         return administrator ? QStringLiteral("系统管理员") : QStringLiteral("普通用户");

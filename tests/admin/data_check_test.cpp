@@ -65,8 +65,9 @@ protected:
         a.cardnum = QStringLiteral("A");
         a.name = QStringLiteral("王小明");
         a.jifen = 500;
-        ASSERT_EQ(MemberStore(*dm, clock).change(a, std::nullopt, MemberStore::Figures{0, 0, 5}),
-                  MemberStore::Outcome::Saved);
+        ASSERT_EQ(
+            MemberStore(*dm, clock).change(a, std::nullopt, Rights::all(), MemberStore::Figures{0, 0, 5}),
+            MemberStore::Outcome::Saved);
     }
 
     QString sale(double amount, PaymentMethod payment) {

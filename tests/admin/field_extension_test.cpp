@@ -59,6 +59,13 @@ TEST_P(FieldExtensionTest, DictionaryFieldChecks) {
         {"uab", "金额", Type::Number, "10", "0", "字段小数位数输入错误,最大长度为3位"},
         {"abcd", "备注", Type::Text, "10", "", "新增的用户英文字段只能以Ｕ开头"},
         {"u-x;", "备注", Type::Text, "10", "", "新增的用户英文字段只能以Ｕ开头"},
+        // Blanks, Chinese and over-long names are told for what they are.
+        {"u ab", "备注", Type::Text, "10", "", "英文名中不能有空格"},
+        {"u会员号", "备注", Type::Text, "10", "",
+         "英文名中不能有汉字或全角字符，只能用英文字母、数字和下划线"},
+        {"ｕａｂ", "备注", Type::Text, "10", "",
+         "英文名中不能有汉字或全角字符，只能用英文字母、数字和下划线"},
+        {"u" + QString(63, 'x'), "备注", Type::Text, "10", "", "英文名太长了，最多只能有63个字符"},
         {"uab", "备注", Type::Text, "250", "", "字段新增完毕"},
         {"Uab", "备注", Type::Text, "10", "", "Uab这一英文名称的字段已经存在，请换名"},
         {"UNum", "金额", Type::Number, "10", "2", "字段新增完毕"},
@@ -73,6 +80,17 @@ TEST_P(FieldExtensionTest, DictionaryFieldChecks) {
     EXPECT_EQ(row->integer("fiel_len"), 10);
     EXPECT_EQ(row->integer("fiel_dec"), 2);
     EXPECT_EQ(row->integer("fiel_mlen"), 15);
+}
+
+// The longest name a column can have is stored, imported and read back whole
+// on both databases.
+TEST_P(FieldExtensionTest, LongestNameBecomesAColumnOfThatName) {
+    FieldExtension fields(*dm);
+    const QString longest = "u" + QString(62, 'x');
+    ASSERT_EQ(fields.addField(longest, "备注", Type::Text, "10", "").message, "字段新增完毕");
+    EXPECT_EQ(fields.importField(longest).message, "字段添加完毕");
+    EXPECT_EQ(userColumnNames(), QStringList{longest});
+    EXPECT_EQ(fields.userColumns()[0].cname, "备注");
 }
 
 // A name that is an SQL keyword, and a long text, go through import, save,

@@ -2,6 +2,7 @@
 #include "app/sign_in.h"
 #include "data/settings.h"
 #include "member_fixture.h"
+#include "util/clock.h"
 #include "util/des_cipher.h"
 #include "util/password_hash.h"
 
@@ -83,7 +84,8 @@ TEST_P(UserAccountsTest, AdministratorPasswordIsTheFirstAdministratorsAndDesForm
 TEST_P(UserAccountsTest, PasswordChangeChecksAndRevokesRememberedSignIns) {
     UserAccounts users(*dm);
     ASSERT_TRUE(users.add("clerk", "abc", "root1", false).ok);
-    SignIn signIn(*dm);
+    const SystemClock clock;
+    SignIn signIn(*dm, clock);
     ASSERT_TRUE(signIn.attempt("clerk", "abc", false, true).ok);
     ASSERT_TRUE(signIn.attempt("clerk", {}, true, true).ok);
 

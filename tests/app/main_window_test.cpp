@@ -33,8 +33,10 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <map>
+#include <set>
 
 namespace vd::test {
 namespace {
@@ -613,6 +615,179 @@ TEST_P(ShellOnBothTest, FieldExtensionAsksBeforeClosingAFormWithUnsavedInput) {
     openFieldExtension();
     EXPECT_EQ(prompter.texts(), QStringList());
     EXPECT_EQ(tabs->count(), 1);
+}
+
+// A dialog service for walking the program: notes the class of every dialog
+// that runs, walks the links inside it (a link of a dialog is a way too) and
+// closes it.
+class WalkingDialogs final : public DialogService {
+public:
+    int run(QDialog& dialog) override {
+        opened << QString::fromLatin1(dialog.metaObject()->className());
+        if (depth_ < 2) {
+            ++depth_;
+            clickLinks(dialog);
+            --depth_;
+        }
+        return QDialog::Rejected;
+    }
+    // Clicks every link of a screen, as the operator does.
+    static void clickLinks(QWidget& screen) {
+        QList<QPointer<LinkLabel>> links;
+        for (LinkLabel* link : screen.findChildren<LinkLabel*>())
+            links << link;
+        for (const QPointer<LinkLabel>& link : links)
+            if (link && link->isEnabled())
+                QTest::mouseClick(link, Qt::LeftButton);
+    }
+
+    QStringList opened;
+
+private:
+    int depth_ = 0;
+};
+
+// Every way to a screen that needs a right asks the session: for each right a
+// screen declares, a user who has every other right walks every way the
+// program offers (each menu and tool bar item, each side-bar button, each
+// command of both menu pages, the shell's openers for every registered screen,
+// the registry itself, and every link inside each screen and dialog that
+// opens) and never sees a screen that needs the missing right. With every
+// right the same walk reaches each of them, so the walk does pass by them.
+TEST_P(ShellOnBothTest, EveryWayToAGuardedScreenAsksForItsRight) {
+    UnattendedPrompter unattended;
+    ModalWindowGuard modalGuard(unattended);
+    WalkingDialogs walking;
+    AppServices walkServices = services;
+    walkServices.prompter = &unattended;
+    walkServices.dialogs = &walking;
+
+    // The class each guarded screen is made of, and the right it needs.
+    const Session everything{QStringLiteral("admin"), true, Rights::all()};
+    std::map<QString, Right> guardedClass;
+    std::set<Right> rights;
+    for (int i = 0; i < int(ScreenId::Count); ++i) {
+        const auto id = static_cast<ScreenId>(i);
+        const Right right = screens.spec(id).right;
+        if (right == kNoRight)
+            continue;
+        ScreenContext c{dm.get(), &unattended, &clock, &everything, &walking};
+        const std::unique_ptr<QWidget> screen(screens.make(id, QStringLiteral("x"), nullptr, c));
+        ASSERT_NE(screen, nullptr) << i;
+        ASSERT_NE(screen->objectName(), QStringLiteral("placeholder")) << i;
+        guardedClass[QString::fromLatin1(screen->metaObject()->className())] = right;
+        rights.insert(right);
+    }
+    ASSERT_GE(rights.size(), 7u);
+
+    // Things the program starts that are no screen of its own.
+    const QStringList notScreens{"访问开发商网站", "访问用户论坛", "意见反馈", "计算器",
+                                 "使用帮助",       "升级检测",     "系统提醒"};
+    // Walks every way with `session`; the classes of the guarded screens seen.
+    const auto walk = [&](const Session& session) {
+        std::set<QString> seen;
+        MainWindow window(walkServices);
+        window.setSession(session);
+        window.resize(1366, 768);
+        window.show();
+        QList<QPointer<QWidget>> walked;
+        const auto look = [&] {
+            QCoreApplication::processEvents();
+            for (QWidget* w : window.findChildren<QWidget*>()) {
+                const QString cls = QString::fromLatin1(w->metaObject()->className());
+                if (guardedClass.count(cls))
+                    seen.insert(cls);
+            }
+            for (const QString& cls : walking.opened)
+                if (guardedClass.count(cls))
+                    seen.insert(cls);
+            walking.opened.clear();
+            // The links of every screen that opened in a tab or a panel.
+            QList<QWidget*> screensNow;
+            for (int i = 1; i < window.memberTabs()->count(); ++i)
+                screensNow << window.memberTabs()->widget(i);
+            for (EmbedPanel* panel :
+                 {window.consumptionPanel(), window.reportsPanel(), window.settingsPanel()})
+                if (panel->screen())
+                    screensNow << panel->screen();
+            for (QWidget* screen : screensNow) {
+                if (walked.contains(screen))
+                    continue;
+                walked << screen;
+                WalkingDialogs::clickLinks(*screen);
+                QCoreApplication::processEvents();
+                for (const QString& cls : walking.opened)
+                    if (guardedClass.count(cls))
+                        seen.insert(cls);
+                walking.opened.clear();
+            }
+        };
+        QList<QAction*> actions = window.findChild<QToolBar*>(QStringLiteral("tb1"))->actions();
+        for (QAction* menu : window.menuBar()->actions())
+            actions << menu->menu()->actions();
+        for (QAction* action : actions) {
+            if (action->isSeparator() || action->menu() || notScreens.contains(action->text()))
+                continue;
+            action->trigger();
+            look();
+        }
+        for (SideBar* bar : {window.settingsBar(), window.reportsBar()})
+            for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+                if (notScreens.contains(button->text()))
+                    continue;
+                button->click();
+                look();
+            }
+        for (const MenuCommand& command : memberCommands()) {
+            window.runMemberCommand(QString::fromLatin1(command.id));
+            look();
+        }
+        for (const MenuCommand& command : consumptionCommands()) {
+            window.runConsumptionCommand(QString::fromLatin1(command.id));
+            look();
+        }
+        for (int i = 0; i < int(ScreenId::Count); ++i) {
+            const auto id = static_cast<ScreenId>(i);
+            window.openTab(id, QStringLiteral("x"), QStringLiteral("walk%1").arg(i));
+            look();
+            window.openPanel(window.settingsPanel(), id, QStringLiteral("x"));
+            look();
+            window.openModal(id, QStringLiteral("x"));
+            look();
+        }
+        window.close();
+        return seen;
+    };
+
+    std::set<QString> all;
+    for (const auto& [cls, right] : guardedClass)
+        all.insert(cls);
+    EXPECT_EQ(walk(everything), all);
+    for (const Right missing : rights) {
+        Session clerk{QStringLiteral("clerk"), false, Rights::all()};
+        clerk.rights.d[std::size_t(missing - 1)] = 0;
+        // The registry, which every opener goes through, makes none of them,
+        // and neither for an opener without a session.
+        for (int i = 0; i < int(ScreenId::Count); ++i) {
+            const auto id = static_cast<ScreenId>(i);
+            if (screens.spec(id).right != missing)
+                continue;
+            const Session* const openers[] = {&clerk, nullptr};
+            for (const Session* who : openers) {
+                const auto told = unattended.unexpected().size();
+                ScreenContext c{dm.get(), &unattended, &clock, who, &walking};
+                EXPECT_EQ(screens.make(id, QStringLiteral("x"), nullptr, c), nullptr) << i;
+                ASSERT_EQ(unattended.unexpected().size(), told + 1) << i;
+                EXPECT_TRUE(unattended.unexpected().last().endsWith(kNoRightMessage)) << i;
+            }
+        }
+        QStringList reached;
+        for (const QString& cls : walk(clerk))
+            if (guardedClass[cls] == missing)
+                reached << cls;
+        EXPECT_TRUE(reached.isEmpty())
+            << "without d" << int(missing) << ": " << reached.join(u',').toStdString();
+    }
 }
 
 VD_ON_BOTH_BACKENDS(ShellOnBothTest);

@@ -10,6 +10,7 @@
 #include "support/program_folder_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
+#include "util/clock.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -123,6 +124,7 @@ protected:
 
     ScriptedPrompter prompter;
     ScriptedDialogs dialogs;
+    SystemClock clock;
 
 private:
     QTemporaryDir home_;
@@ -148,7 +150,7 @@ TEST_P(FirstSignIn, SignInOffersTheAdministratorJustSetUp) {
         QTest::keyClicks(window.findChild<QLineEdit*>(QStringLiteral("ufe2")), QStringLiteral("k8#q"));
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Image7")), Qt::LeftButton);
     });
-    const std::optional<Session> session = signInAtStart(*dm, prompter, dialogs);
+    const std::optional<Session> session = signInAtStart(*dm, prompter, dialogs, clock);
     EXPECT_EQ(offered, QStringLiteral("owner"));
     ASSERT_TRUE(session.has_value()) << prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(session->user, QStringLiteral("owner"));
@@ -158,7 +160,7 @@ TEST_P(FirstSignIn, SignInOffersTheAdministratorJustSetUp) {
     dialogs.answer<SignInWindow>([&](SignInWindow& window) {
         offered = window.findChild<QComboBox*>(QStringLiteral("ufe1"))->currentText();
     });
-    EXPECT_FALSE(signInAtStart(*dm, prompter, dialogs).has_value());
+    EXPECT_FALSE(signInAtStart(*dm, prompter, dialogs, clock).has_value());
     EXPECT_EQ(offered, QString());
     EXPECT_EQ(dialogs.opened().size(), 3);
 }

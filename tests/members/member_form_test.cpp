@@ -35,7 +35,7 @@ protected:
     void SetUp() override { openMembers(Backend::Sqlite); }
 
     std::unique_ptr<MemberFormDialog> openForm(int mode) {
-        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
+        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs, &session);
         form->setMode(mode);
         form->prepare();
         return form;
@@ -73,6 +73,7 @@ protected:
     ScriptedPrompter prompter;
     FixedClock clock{kNow};
     ScriptedDialogs dialogs;
+    Session session{QStringLiteral("店长"), true, Rights::all()};
 };
 
 TEST_F(MemberFormTest, AddingAnExistingCardIsRefusedAndWritesNothing) {
@@ -578,7 +579,7 @@ TEST_F(StoredMemberTest, TheLevelListHoldsNoLevelAndTheLevelsInStoredOrder) {
 }
 
 TEST_F(MemberFormTest, TheLinksOpenTheLevelDialogAndTheMemberFinder) {
-    auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
+    auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs, &session);
     form->setMode(kAddMember);
     form->prepare();
     edit(*form, "Edit5")->setText(QStringLiteral("R1"));
@@ -606,7 +607,7 @@ protected:
     }
 
     std::unique_ptr<MemberFormDialog> openForm(int mode) {
-        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs);
+        auto form = std::make_unique<MemberFormDialog>(*dm, prompter, clock, dialogs, &session);
         form->setMode(mode);
         form->prepare();
         return form;
@@ -616,11 +617,95 @@ protected:
     }
     static void save(const MemberFormDialog& form) { click(child<QToolButton>(form, "ToolButton2")); }
 
+    // A clerk with the rights in `granted` only.
+    void signInClerk(std::initializer_list<Right> granted) {
+        session = Session{QStringLiteral("收银员"), false, {}};
+        for (const Right right : granted)
+            session.rights.d[std::size_t(right - 1)] = 1;
+    }
+    void addStoredMember() {
+        dm->insert(QStringLiteral("member"), {{QStringLiteral("cardnum"), QStringLiteral("1001")},
+                                              {QStringLiteral("name"), QStringLiteral("张三")},
+                                              {QStringLiteral("memdeji"), QStringLiteral("银卡会员")},
+                                              {QStringLiteral("statu"), 0},
+                                              {QStringLiteral("yuer"), 1234.5},
+                                              {QStringLiteral("paycount"), 88.0},
+                                              {QStringLiteral("jifen"), 300.0}});
+    }
+
     ScriptedPrompter prompter;
     FixedClock clock{kNow};
     ScriptedDialogs dialogs;
+    Session session{QStringLiteral("店长"), true, Rights::all()};
 };
 VD_ON_BOTH_BACKENDS(MemberFormTypingTest);
+
+// A clerk who may add and change members but not recharge cards cannot create
+// stored value by typing a balance: the save is refused with the reason and
+// writes nothing. With the balance left as it was, the rest saves.
+TEST_P(MemberFormTypingTest, ABalanceTypedWithoutTheRechargeRightIsRefused) {
+    signInClerk({kRightAddMember, kRightEditMember});
+    const QString refused = QStringLiteral("您没有会员冲值权限，不能修改卡内余额");
+
+    auto form = openForm(kAddMember);
+    showActive(*form);
+    typeOver(child<QLineEdit>(*form, "Edit1"), QStringLiteral("1002"));
+    typeOver(child<QLineEdit>(*form, "Edit2"), QStringLiteral("李四"));
+    typeOver(child<AmountEdit>(*form, "re1"), QStringLiteral("500"));
+    save(*form);
+    EXPECT_EQ(prompter.texts(), QStringList{refused});
+    EXPECT_FALSE(member(QStringLiteral("1002")));
+    typeOver(child<AmountEdit>(*form, "re1"), QStringLiteral("0"));
+    save(*form);
+    EXPECT_EQ(prompter.last(), kAdded);
+    EXPECT_EQ(member(QStringLiteral("1002"))->num(QStringLiteral("yuer")), 0);
+
+    addStoredMember();
+    prompter.clear();
+    form = openForm(kChangeMember);
+    ASSERT_TRUE(form->loadMember(QStringLiteral("1001")));
+    showActive(*form);
+    typeOver(child<QLineEdit>(*form, "Edit2"), QStringLiteral("张三丰"));
+    typeOver(child<AmountEdit>(*form, "re1"), QStringLiteral("250"));
+    save(*form);
+    EXPECT_EQ(prompter.texts(), QStringList{refused});
+    EXPECT_EQ(member(QStringLiteral("1001"))->num(QStringLiteral("yuer")), 1234.5);
+    EXPECT_EQ(member(QStringLiteral("1001"))->text(QStringLiteral("name")), "张三");
+    typeOver(child<AmountEdit>(*form, "re1"), QStringLiteral("1234.5"));
+    save(*form);
+    EXPECT_EQ(prompter.last(), kChanged);
+    EXPECT_EQ(member(QStringLiteral("1001"))->num(QStringLiteral("yuer")), 1234.5);
+    EXPECT_EQ(member(QStringLiteral("1001"))->text(QStringLiteral("name")), "张三丰");
+
+    // With the recharge right the typed balance is saved.
+    signInClerk({kRightEditMember, kRightRecharge});
+    prompter.clear();
+    form = openForm(kChangeMember);
+    ASSERT_TRUE(form->loadMember(QStringLiteral("1001")));
+    showActive(*form);
+    typeOver(child<AmountEdit>(*form, "re1"), QStringLiteral("250"));
+    save(*form);
+    EXPECT_EQ(prompter.texts(), QStringList{kChanged});
+    EXPECT_EQ(member(QStringLiteral("1001"))->num(QStringLiteral("yuer")), 250);
+}
+
+// "设置等级" opens the level dialog only for a user with the level right; a
+// clerk who may only add members is refused and no dialog opens.
+TEST_P(MemberFormTypingTest, TheLevelLinkAsksForTheLevelRight) {
+    signInClerk({kRightAddMember});
+    auto form = openForm(kAddMember);
+    showActive(*form);
+    click(child<LinkLabel>(*form, "levelLink"));
+    EXPECT_EQ(prompter.texts(), QStringList{"您没有权限操作本项目哦，如需操作请联系系统管理员"});
+    EXPECT_TRUE(dialogs.opened().isEmpty());
+
+    signInClerk({kRightAddMember, kRightLevels});
+    prompter.clear();
+    dialogs.close();
+    click(child<LinkLabel>(*form, "levelLink"));
+    EXPECT_EQ(prompter.texts(), QStringList());
+    EXPECT_EQ(dialogs.opened(), QStringList{"vd::LevelDialog 会员等级设置"});
+}
 
 TEST_P(MemberFormTypingTest, NewMembersStartOnTheLowestLevelWithTheFiguresTyped) {
     auto form = openForm(kAddMember);

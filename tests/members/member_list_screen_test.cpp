@@ -30,8 +30,11 @@ const QString kNoPaging =
 
 class MemberListTest : public MemberScreenTest {
 protected:
-    std::unique_ptr<MemberListScreen> makeScreen(MemberListRights rights = {true, true}) {
-        auto screen = std::make_unique<MemberListScreen>(*dm, prompter, clock, dialogs, rights);
+    // The list as a clerk sees it who may change (`d7`) and delete (`d8`) members or not.
+    std::unique_ptr<MemberListScreen> makeScreen(bool change = true, bool remove = true) {
+        session.rights.d[kRightEditMember - 1] = change ? 1 : 0;
+        session.rights.d[kRightDeleteMember - 1] = remove ? 1 : 0;
+        auto screen = std::make_unique<MemberListScreen>(*dm, prompter, clock, dialogs, &session);
         screen->prepare();
         return screen;
     }
@@ -86,6 +89,7 @@ protected:
     ScriptedDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2024, 5, 1), QTime(9, 0))};
     std::vector<std::pair<QString, int>> opened;
+    Session session{QStringLiteral("收银员"), false, {}};
 };
 
 TEST_F(MemberListTest, PreparedScreenShowsTheDefaultColumnsAndAnEmptyGrid) {
@@ -231,7 +235,7 @@ class MemberListRightsTest : public MemberListTest, public ::testing::WithParamI
 TEST_P(MemberListRightsTest, RightsHideButtonsAndSwitchOffChanging) {
     const RightsCase c = GetParam();
     addMember(QStringLiteral("A001"), QStringLiteral("王小明"));
-    const auto screen = makeScreen({c.d7, c.d8});
+    const auto screen = makeScreen(c.d7, c.d8);
     EXPECT_EQ(child<QToolButton>(*screen, "tb1")->isHidden(), !c.d7);
     EXPECT_EQ(child<QToolButton>(*screen, "ToolButton2")->isHidden(), !c.d8);
     EXPECT_EQ(screen->opensForChange(), c.d7 && c.d8);

@@ -9,6 +9,7 @@ namespace vd::test {
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 17), QTime(10, 30, 0));
+const Rights kEvery = Rights::all();
 
 class MemberStoreTest : public MemberFormFixture, public ::testing::WithParamInterface<Backend> {
 protected:
@@ -34,7 +35,7 @@ TEST_P(MemberStoreTest, AddingAnExistingCardWritesNothing) {
     addMember(QStringLiteral("1001"), QStringLiteral("张三"));
     MemberStore store(*dm, clock);
     EXPECT_EQ(store.add(newMember(QStringLiteral("1001"), QStringLiteral("李四"), QStringLiteral("R1")),
-                        jpeg(Qt::red), 10),
+                        jpeg(Qt::red), 10, kEvery),
               MemberStore::Outcome::DuplicateCard);
     EXPECT_EQ(count(QStringLiteral("member")), 2);
     EXPECT_EQ(member(QStringLiteral("1001"))->text(QStringLiteral("name")), "张三");
@@ -43,18 +44,62 @@ TEST_P(MemberStoreTest, AddingAnExistingCardWritesNothing) {
     EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
 }
 
+// The store asks the same as the form before it writes: without the recharge
+// right, a new member's balance other than 0, or a balance that differs from
+// the one the form showed (from the stored one when it showed none), is
+// refused with nothing written.
+TEST_P(MemberStoreTest, ABalanceSetWithoutTheRechargeRightIsNeverWritten) {
+    Rights clerk;
+    clerk.d[kRightAddMember - 1] = clerk.d[kRightEditMember - 1] = 1;
+    MemberStore store(*dm, clock);
+    MemberValues added = newMember(QStringLiteral("1001"), QStringLiteral("张三"));
+    added.yuer = 100;
+    EXPECT_EQ(store.add(added, jpeg(Qt::red), 0, clerk), MemberStore::Outcome::BalanceRefused);
+    EXPECT_FALSE(member(QStringLiteral("1001")));
+    EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
+    added.yuer = 0;
+    ASSERT_EQ(store.add(added, std::nullopt, 0, clerk), MemberStore::Outcome::Saved);
+    dm->exec(QStringLiteral("UPDATE member SET yuer = 30 WHERE cardnum = '1001'"));
+
+    MemberValues changed = added;
+    changed.name = QStringLiteral("张三丰");
+    changed.jifen = 5;
+    const struct {
+        double balance;
+        std::optional<MemberStore::Figures> shown;
+        MemberStore::Outcome outcome;
+    } cases[] = {
+        {80, std::nullopt, MemberStore::Outcome::BalanceRefused},
+        {80, MemberStore::Figures{80, 0, 0}, MemberStore::Outcome::Saved}, // left as shown: 30 stays
+        {50, MemberStore::Figures{80, 0, 0}, MemberStore::Outcome::BalanceRefused},
+        {30, std::nullopt, MemberStore::Outcome::Saved},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.balance);
+        changed.yuer = c.balance;
+        EXPECT_EQ(store.change(changed, jpeg(Qt::green), clerk, c.shown), c.outcome);
+        const auto row = member(QStringLiteral("1001"));
+        EXPECT_EQ(row->num(QStringLiteral("yuer")), 30);
+        EXPECT_EQ(row->text(QStringLiteral("name")),
+                  c.outcome == MemberStore::Outcome::Saved ? "张三丰" : "张三");
+        dm->exec(QStringLiteral("UPDATE member SET name = '张三' WHERE cardnum = '1001'"));
+    }
+    EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 1);
+}
+
 // Another counter adding the same card meanwhile waits for the first one and
 // then finds the card taken: a card number stands for one member.
 TEST_P(MemberStoreTest, TwoCountersCannotAddTheSameCard) {
     using namespace std::chrono_literals;
     Transaction held(*dm);
-    ASSERT_EQ(MemberStore(*dm, clock).add(newMember(QStringLiteral("1001"), QStringLiteral("张三")), {}, 0),
-              MemberStore::Outcome::Saved);
+    ASSERT_EQ(
+        MemberStore(*dm, clock).add(newMember(QStringLiteral("1001"), QStringLiteral("张三")), {}, 0, kEvery),
+        MemberStore::Outcome::Saved);
     auto other = std::async(std::launch::async, [config = config()] {
         Database second(config);
         FixedClock secondClock{kNow};
         return MemberStore(second, secondClock)
-            .add(newMember(QStringLiteral("1001"), QStringLiteral("李四")), {}, 0);
+            .add(newMember(QStringLiteral("1001"), QStringLiteral("李四")), {}, 0, kEvery);
     });
     EXPECT_EQ(other.wait_for(500ms), std::future_status::timeout);
     held.commit();
@@ -88,7 +133,7 @@ TEST_P(MemberReferralTest, ANewMemberCreditsItsReferrer) {
     m.cardnum = QStringLiteral("1002");
     m.name = QStringLiteral("王小明");
     m.tuiper = QString::fromUtf8(c.referrer);
-    ASSERT_EQ(MemberStore(*dm, clock).add(m, std::nullopt, c.points), MemberStore::Outcome::Saved);
+    ASSERT_EQ(MemberStore(*dm, clock).add(m, std::nullopt, c.points, kEvery), MemberStore::Outcome::Saved);
 
     EXPECT_EQ(member(QStringLiteral("R1"))->num(QStringLiteral("jifen")), c.expectedReferrerPoints);
     const auto history = dm->select(QStringLiteral("SELECT * FROM mingxi"));
@@ -123,11 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(MemberStoreTest, EverySaveLeavesOnePhotoRowPerCard) {
     MemberStore store(*dm, clock);
     MemberValues m = newMember(QStringLiteral("1001"), QStringLiteral("张三"));
-    ASSERT_EQ(store.add(m, jpeg(Qt::red), 0), MemberStore::Outcome::Saved);
-    ASSERT_EQ(store.change(m, jpeg(Qt::green)), MemberStore::Outcome::Saved);
-    ASSERT_EQ(store.change(m, std::nullopt), MemberStore::Outcome::Saved); // no photo: the stored one stays
-    ASSERT_EQ(store.change(m, jpeg(Qt::blue)), MemberStore::Outcome::Saved);
-    ASSERT_EQ(store.change(m, jpeg(Qt::blue)), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.add(m, jpeg(Qt::red), 0, kEvery), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.change(m, jpeg(Qt::green), kEvery), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.change(m, std::nullopt, kEvery),
+              MemberStore::Outcome::Saved); // no photo: the stored one stays
+    ASSERT_EQ(store.change(m, jpeg(Qt::blue), kEvery), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.change(m, jpeg(Qt::blue), kEvery), MemberStore::Outcome::Saved);
     const auto rows = dm->select(QStringLiteral("SELECT * FROM mempic WHERE cardnum = ?"), {"1001"}, Db::Pic);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().bytes(QStringLiteral("pic")), jpeg(Qt::blue));
@@ -141,14 +187,14 @@ TEST_P(MemberStoreTest, ChangeOverwritesTheMemberAndRefusesAnUnknownCard) {
     MemberStore store(*dm, clock);
     MemberValues m = newMember(QStringLiteral("1001"), QStringLiteral("张三"));
     m.extension = {{QStringLiteral("uzone"), QStringLiteral("东区")}};
-    ASSERT_EQ(store.add(m, std::nullopt, 0), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.add(m, std::nullopt, 0, kEvery), MemberStore::Outcome::Saved);
     const qint64 id = member(QStringLiteral("1001"))->integer(QStringLiteral("id"));
 
     m.name = QStringLiteral("李四");
     m.yuer = 12.5;
     m.statu = 2;
     m.extension = {{QStringLiteral("uzone"), QStringLiteral("西区")}};
-    ASSERT_EQ(store.change(m, std::nullopt), MemberStore::Outcome::Saved);
+    ASSERT_EQ(store.change(m, std::nullopt, kEvery), MemberStore::Outcome::Saved);
     const auto changed = member(QStringLiteral("1001"));
     EXPECT_EQ(changed->integer(QStringLiteral("id")), id);
     EXPECT_EQ(changed->text(QStringLiteral("name")), "李四");
@@ -159,7 +205,7 @@ TEST_P(MemberStoreTest, ChangeOverwritesTheMemberAndRefusesAnUnknownCard) {
     EXPECT_EQ(changed->text(QStringLiteral("uzone")), "西区");
 
     MemberValues unknown = newMember(QStringLiteral("9999"), QStringLiteral("王五"));
-    EXPECT_EQ(store.change(unknown, jpeg(Qt::red)), MemberStore::Outcome::NotFound);
+    EXPECT_EQ(store.change(unknown, jpeg(Qt::red), kEvery), MemberStore::Outcome::NotFound);
     EXPECT_EQ(count(QStringLiteral("member")), 1);
     EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
 }
@@ -198,7 +244,7 @@ TEST_P(FormFiguresTest, FiguresLeftAsShownKeepWhatWasPostedMeanwhile) {
     m.yuer = c.saved.yuer;
     m.paycount = c.saved.paycount;
     m.jifen = c.saved.jifen;
-    ASSERT_EQ(MemberStore(*dm, clock).change(m, std::nullopt, MemberStore::Figures{50, 100, 40}),
+    ASSERT_EQ(MemberStore(*dm, clock).change(m, std::nullopt, kEvery, MemberStore::Figures{50, 100, 40}),
               MemberStore::Outcome::Saved);
 
     const auto row = member(QStringLiteral("1001"));
@@ -238,7 +284,7 @@ TEST_P(MemberStoreTest, AFailedAddWritesNeitherMemberNorCreditNorPhoto) {
     addMember(QStringLiteral("R1"), QStringLiteral("推荐人"), 5);
     MemberValues m = newMember(QStringLiteral("1002"), QStringLiteral("王小明"), QStringLiteral("R1"));
     m.extension = {{QStringLiteral("unosuchcolumn"), QStringLiteral("x")}};
-    EXPECT_THROW(MemberStore(*dm, clock).add(m, jpeg(Qt::red), 10), DbError);
+    EXPECT_THROW(MemberStore(*dm, clock).add(m, jpeg(Qt::red), 10, kEvery), DbError);
     EXPECT_FALSE(member(QStringLiteral("1002")));
     EXPECT_EQ(member(QStringLiteral("R1"))->num(QStringLiteral("jifen")), 5.0);
     EXPECT_EQ(count(QStringLiteral("mingxi")), 0);
@@ -257,7 +303,7 @@ TEST_P(MemberStoreTest, ExtensionValuesKeepTheirTypes) {
                    {QStringLiteral("uamount"), 12.75},
                    {QStringLiteral("uday"), QDate(2023, 2, 28)},
                    {QStringLiteral("unote"), QStringLiteral("第一行\n第二行")}};
-    ASSERT_EQ(MemberStore(*dm, clock).add(m, std::nullopt, 0), MemberStore::Outcome::Saved);
+    ASSERT_EQ(MemberStore(*dm, clock).add(m, std::nullopt, 0, kEvery), MemberStore::Outcome::Saved);
     const auto row = member(QStringLiteral("1001"));
     EXPECT_EQ(row->text(QStringLiteral("uzone")), "东区");
     EXPECT_EQ(row->num(QStringLiteral("uamount")), 12.75);

@@ -344,7 +344,7 @@ TEST_P(OddInputTest, UserNameIsKeptOrRefused) {
 
 // Signing in as the odd text is refused with the sign-in's own words.
 TEST_P(OddInputTest, SignInRefusesTheOddUserName) {
-    SignInWindow window(*dm, prompter);
+    SignInWindow window(*dm, prompter, clock);
     auto* user = child<QComboBox>(window, "ufe1");
     ASSERT_TRUE(user->isEditable());
     user->setEditText(input());

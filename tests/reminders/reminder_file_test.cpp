@@ -3,7 +3,10 @@
 #include "util/codepage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -175,6 +178,49 @@ TEST_F(ReminderFileTest, DeletingTheLastRecordLeavesAnEmptyFile) {
     ASSERT_TRUE(file.remove(QStringLiteral("only")).ok);
     EXPECT_TRUE(QFile::exists(msgPath()));
     EXPECT_EQ(QFileInfo(msgPath()).size(), 0);
+}
+
+// An editor killed between creating msg.lock and writing its process id into
+// it leaves an empty lock file that no process holds. The next change takes it
+// over at once (the moment a live owner needs to lock a file it has just
+// created aside), not after the 30 s a lock file without an owner is trusted.
+TEST_F(ReminderFileTest, EmptyLockLeftByAKilledEditorIsTakenOverAtOnce) {
+    for (const int ageSeconds : {3600, 0}) {
+        SCOPED_TRACE(ageSeconds);
+        ASSERT_TRUE(QDir().mkpath(syslib()));
+        QFile lock(syslib() + QStringLiteral("/msg.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+        lock.close();
+        QElapsedTimer took;
+        took.start();
+        ReminderFile file(syslib());
+        const ReminderFile::Result added = file.add(QStringLiteral("提醒%1").arg(ageSeconds), 1, 0, 0, {});
+        EXPECT_TRUE(added.ok) << added.error.toStdString();
+        EXPECT_LT(took.elapsed(), 3000);
+        EXPECT_FALSE(QFile::exists(lock.fileName()));
+    }
+    EXPECT_EQ(ReminderFile(syslib()).read().size(), 2);
+}
+
+// An empty lock file that a running program still holds (it has created the
+// file and not yet written into it) is not taken from it, however old.
+TEST_F(ReminderFileTest, EmptyLockThatARunningProgramHoldsIsWaitedFor) {
+    ASSERT_TRUE(QDir().mkpath(syslib()));
+    const QString path = syslib() + QStringLiteral("/msg.lock");
+    QLockFile held(path);
+    ASSERT_TRUE(held.tryLock(0));
+    QFile lock(path);
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.resize(0));
+    ASSERT_TRUE(
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    lock.close();
+    EXPECT_FALSE(ReminderLock(syslib(), 300).locked());
+    EXPECT_TRUE(QFile::exists(path));
+    held.unlock();
+    EXPECT_TRUE(ReminderLock(syslib(), 300).locked());
 }
 
 TEST(ReminderRecordTest, DamagedFieldsReadWithinTheRecord) {

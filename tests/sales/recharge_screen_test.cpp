@@ -48,6 +48,7 @@ protected:
         ScreenRegistry registry;
         registerSalesScreens(registry);
         session.user = QStringLiteral("收银员");
+        session.rights.d[kRightRecharge - 1] = 1;
         ScreenContext context{dm.get(), &prompter, &clock, &session, &dialogs};
         screen.reset(qobject_cast<RechargeScreen*>(registry.make(ScreenId::Recharge, {}, nullptr, context)));
         ASSERT_NE(screen, nullptr);

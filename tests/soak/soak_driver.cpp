@@ -195,7 +195,7 @@ int post(Database& dm, const Options& o) {
                 values.yuer = member->yuer;
                 values.paycount = member->paycount;
                 values.jifen = member->jifen + 7;
-                if (store.change(values, std::nullopt,
+                if (store.change(values, std::nullopt, Rights::all(),
                                  MemberStore::Figures{member->yuer, member->paycount, member->jifen}) ==
                     MemberStore::Outcome::Saved) {
                     outcome.done = true;
