@@ -118,11 +118,16 @@ TEST_P(MigrationTest, EachStepRunsOnceAndKeepsRows) {
 
     schema::upgrade(*dm);
     EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
-    EXPECT_EQ(dm->columns(QStringLiteral("admin")).last(), QStringLiteral("token"));
+    const QStringList columns = dm->columns(QStringLiteral("admin"));
+    for (const char* added : {"token", "failcount", "lockuntil"})
+        EXPECT_TRUE(columns.contains(QLatin1String(added), Qt::CaseInsensitive)) << added;
     const auto row = dm->selectOne(QStringLiteral("SELECT * FROM admin"));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text("name"), QStringLiteral("old"));
     EXPECT_EQ(row->text("token"), QString());
+    // A user from before the count of wrong passwords has none and no wait.
+    EXPECT_EQ(row->integer("failcount"), 0);
+    EXPECT_FALSE(row->time("lockuntil").isValid());
 }
 
 TEST_P(DataModuleTest, DatabaseOfANewerProgramIsRefused) {
