@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
@@ -397,6 +398,12 @@ RestorePreparation prepareRestore(Database& dm, Db db, const QString& file, cons
                                                             : QStringLiteral("无法读取：") + e.text());
         }
     }
+    // What the program's own schema is: a failure here is not the file's fault.
+    try {
+        schema::loadReference();
+    } catch (const DbError& e) {
+        return {Outcome::Failed, e.text()};
+    }
     QString why;
     if (!copyDatabaseFile(dm.config(), file, work, {}, &why)) {
         removeWithJournals(work);
@@ -470,7 +477,8 @@ void removeUnfinishedCopies(const DbConfig& config, const QStringList& folders) 
     if (config.backend != Backend::Sqlite)
         return;
     const QString list = unfinishedList(config);
-    QStringList candidates = notedCopies(list);
+    // Only partial files are ever noted; nothing else is removed, whatever the list says.
+    QStringList candidates = notedCopies(list).filter(QRegularExpression(QStringLiteral("\\.part$")));
     // Every partial file in the database folder is the program's own; elsewhere
     // only the partial files of its backups.
     candidates << partialFilesIn(QFileInfo(config.mainFile).absolutePath(), QStringLiteral("*.part"));

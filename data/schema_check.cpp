@@ -442,6 +442,10 @@ QString Deviations::text() const {
     return lines.join(u'\n');
 }
 
+void loadReference() {
+    reference();
+}
+
 Deviations sqliteDeviations(const CatalogueReader& read, Db db, int version) {
     return compare(readCatalogue(read), db, version);
 }

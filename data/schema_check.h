@@ -41,6 +41,10 @@ struct Deviations {
 // catalogue cannot be read (a damaged schema).
 using CatalogueReader = std::function<std::vector<QStringList>(const QString& sql, const QString& argument)>;
 
+// Builds the reference of the SQLite comparison now, once per run (it takes a
+// small temporary database); throws DbError when it cannot be built.
+void loadReference();
+
 // The SQLite database read through `read`, as the main or the picture database
 // of schema version `version` (1 up to the current one), against what this
 // program makes for that version. Throws DbError when the reference cannot be
