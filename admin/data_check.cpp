@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/day_totals.h"
+#include "data/schema_check.h"
 #include "members/member_store.h"
 #include "util/values.h"
 
@@ -45,6 +46,7 @@ DataCheck::DataCheck(Database& dm) : dm_(dm) {}
 
 DataCheckReport DataCheck::run() {
     DataCheckReport report;
+    checkSchema(report);
     checkPointsHistory(report);
     checkRecharges(report);
     checkRedemptions(report);
@@ -60,6 +62,14 @@ void DataCheck::checkDayTotals(DataCheckReport& report) {
     for (const dayTotals::Difference& difference : dayTotals::check(dm_))
         report.violations.push_back(
             {QStringLiteral("每日汇总不符"), QString(), QString(), difference.text()});
+}
+
+void DataCheck::checkSchema(DataCheckReport& report) {
+    const schema::Deviations deviations = schema::liveDeviations(dm_);
+    for (const QString& object : deviations.foreign)
+        report.violations.push_back({QStringLiteral("本程序以外的数据库对象"), QString(), QString(), object});
+    for (const QString& object : deviations.missing)
+        report.violations.push_back({QStringLiteral("缺少数据库对象"), QString(), QString(), object});
 }
 
 void DataCheck::checkPointsHistory(DataCheckReport& report) {

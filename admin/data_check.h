@@ -48,7 +48,10 @@ struct DataCheckReport {
 //     redemptions, and no sale takes the number of an undone one;
 //   - every card number belongs to one member;
 //   - each gift's redeemed and remaining pieces add up to its total;
-//   - the statistics' day totals equal what the rows of each day sum to.
+//   - the statistics' day totals equal what the rows of each day sum to;
+//   - the schema is the program's own: no trigger, view, table, column,
+//     function or rule of another program, none of its own objects missing
+//     (data/schema_check.h).
 // Balances have no history of their own to compare with (card sales and undos
 // keep no balance before/after), so they are checked only through recharges.
 class DataCheck {
@@ -67,6 +70,7 @@ private:
     void checkCards(DataCheckReport& report);
     void checkGiftStock(DataCheckReport& report);
     void checkDayTotals(DataCheckReport& report);
+    void checkSchema(DataCheckReport& report);
 
     Database& dm_;
 };

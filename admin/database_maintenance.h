@@ -34,10 +34,25 @@ public:
     // with SQLite's online backup; "备份完毕", or "数据库备份失败：" and the reason.
     MaintenanceOutcome backup(const QString& target);
 
-    // Replaces the live main database with the chosen file. The file is checked
-    // first; the live data is then backed up into syslib/, replaced in one
-    // step, and its schema upgraded. Any failure leaves the live data as it was.
+    // Replaces the live main database with the chosen file, and the picture
+    // database with the photo file beside it (pictureFileName) when there is
+    // one. Each file is copied into syslib/ and checked there first (refused
+    // with "选择的数据库有错，请重新选择" and why); the live data is then kept
+    // in syslib/ as "恢复前yyyy-MM-dd(HH-mm-ss).db" (with its photos beside),
+    // replaced in one step, its schema upgraded and the program's own triggers
+    // and indexes made again. Any failure leaves the live data as it was. The
+    // success message says when no photo file was there.
     MaintenanceOutcome restore(const QString& candidate, const QDateTime& now);
+
+    // The copies restores kept in `folder` (syslib/): how many restores left
+    // one, and the size of all their files (photo copies included).
+    struct SafetyCopies {
+        int count = 0;
+        qint64 bytes = 0;
+        // "恢复前保留的数据库副本：3 份，共 2.1 GB（…）"
+        QString text() const;
+    };
+    static SafetyCopies safetyCopies(const QString& folder);
 
     // Test seam: runs after the data was replaced and before the schema upgrade.
     void setAfterReplace(std::function<void()> hook) { afterReplace_ = std::move(hook); }

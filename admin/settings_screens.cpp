@@ -3,6 +3,7 @@
 #include "admin/database_maintenance.h"
 #include "data/settings.h"
 #include "ui/action_guard.h"
+#include "util/program_folder.h"
 #include "util/prompter.h"
 #include "util/values.h"
 
@@ -97,6 +98,13 @@ ParametersScreen::ParametersScreen(Prompter& prompter, bool databaseOnServer, QW
         note->setObjectName(QStringLiteral("serverNote"));
         note->setStyleSheet(QStringLiteral("color: red"));
         layout->addWidget(note);
+    } else {
+        // Each restore keeps the data it replaced; they add up on the disk.
+        auto* copies =
+            new QLabel(DatabaseBackup::safetyCopies(programPath(QStringLiteral("syslib"))).text(), group);
+        copies->setObjectName(QStringLiteral("safetyCopies"));
+        copies->setWordWrap(true);
+        layout->addWidget(copies);
     }
 
     // Where the vendor's notices and updates come from, and how they are switched off.

@@ -57,7 +57,7 @@ void runExitBackup(Database& dm, Prompter& prompter, const Clock& clock) {
     options.showtip = SystemParameters::showtip();
     options.path = SystemParameters::path();
     exitBackup(options, prompter, clock.now(),
-               [&dm](const QString& target, QString* error) { return backupDatabase(dm, target, error); });
+               [&dm](const QString& target, QString* error) { return backupShop(dm, target, error); });
 }
 
 } // namespace vd

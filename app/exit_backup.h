@@ -27,7 +27,8 @@ using DatabaseCopier = std::function<bool(const QString& target, QString* error)
 QString exitBackup(const ExitBackupOptions& options, Prompter& prompter, const QDateTime& now,
                    const DatabaseCopier& copy);
 
-// Reads the options from the parameters file and backs the main database up.
+// Reads the options from the parameters file and backs the main database up,
+// with the picture database beside it ("….piclib.db").
 // A shared PostgreSQL server is backed up by the server's own means: skipped.
 void runExitBackup(Database& dm, Prompter& prompter, const Clock& clock);
 

@@ -5,6 +5,8 @@
 #include "cli_tasks.h"
 #include "command_line.h"
 #include "data/data_module.h"
+#include "data/db_backup.h"
+#include "data/settings.h"
 #include "database_opening.h"
 #include "first_run_dialog.h"
 #include "look.h"
@@ -20,11 +22,11 @@
 #include "unattended.h"
 #include "update_check.h"
 #include "util/clock.h"
+#include "util/private_files.h"
 #include "util/program_folder.h"
 #include "window_fit.h"
 
 #include <QApplication>
-#include <QDir>
 #include <memory>
 #include <optional>
 
@@ -77,7 +79,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kelvora会员管理系统"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vipdesk"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QDir(programFolder()).mkpath(QStringLiteral("syslib"));
+    makePrivateFolder(programPath(QStringLiteral("syslib")));
     applyLook(app);
 
     // The screenshot run has nobody at the screen: nothing it shows may wait.
@@ -95,6 +97,8 @@ int runApplication(int argc, char** argv) {
     std::unique_ptr<Database> dm = openShopDatabase(prompter, unattended ? nullptr : &waitNotice);
     if (!dm)
         return finish(1);
+    // What a backup or restore cut short by the end of the program left behind.
+    removeUnfinishedCopies(dm->config(), {settings::SystemParameters::path()});
     ScreenRegistry screens;
     registerScreens(screens);
     ExecDialogService dialogs;

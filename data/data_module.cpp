@@ -3,6 +3,7 @@
 #include "data/schema.h"
 #include "data/writer_queue.h"
 #include "util/input_text.h"
+#include "util/private_files.h"
 #include "util/values.h"
 
 #include <QAtomicInteger>
@@ -243,7 +244,7 @@ Database::~Database() {
 void Database::openSqlite(Connection& conn, const QString& file) {
     const QString folder = QFileInfo(file).absolutePath();
     const QString nativeFolder = QDir::toNativeSeparators(folder);
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         throw DbError(
             QStringLiteral("无法建立数据库文件夹 %1。请检查其上级文件夹的写入权限。").arg(nativeFolder), {},
             DbError::Kind::ReadOnly);
@@ -254,6 +255,8 @@ void Database::openSqlite(Connection& conn, const QString& file) {
                            "建立日志文件）。请检查该文件夹的权限后再启动程序。")
                 .arg(conn.place, nativeFolder),
             {}, DbError::Kind::ReadOnly);
+    // A new database file is readable by its owner only; its journals follow it.
+    createOwnerOnlyFile(file);
     sqlite3* handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(dialect_.qtDriver()), conn.name);

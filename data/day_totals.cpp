@@ -91,21 +91,25 @@ QStringList sqliteTriggers(const SqlDialect& d, const Source& s) {
     };
 }
 
+// The body of the function a PostgreSQL trigger runs, as the server keeps it.
+QString postgresBody(const SqlDialect& d, const Source& s) {
+    return QStringLiteral("\n"
+                          "BEGIN\n"
+                          "  IF TG_OP <> 'INSERT' AND OLD.%1 IS NOT NULL THEN\n"
+                          "    %2;\n"
+                          "  END IF;\n"
+                          "  IF TG_OP <> 'DELETE' AND NEW.%1 IS NOT NULL THEN\n"
+                          "    %3;\n"
+                          "  END IF;\n"
+                          "  RETURN NULL;\n"
+                          "END\n")
+        .arg(QString::fromLatin1(s.time), removeStatement(d, s, "OLD"), addStatement(d, s, "NEW", false));
+}
+
 QStringList postgresTriggers(const SqlDialect& d, const Source& s) {
-    const QString time = QString::fromLatin1(s.time);
     return {
-        QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
-                       "BEGIN\n"
-                       "  IF TG_OP <> 'INSERT' AND OLD.%2 IS NOT NULL THEN\n"
-                       "    %3;\n"
-                       "  END IF;\n"
-                       "  IF TG_OP <> 'DELETE' AND NEW.%2 IS NOT NULL THEN\n"
-                       "    %4;\n"
-                       "  END IF;\n"
-                       "  RETURN NULL;\n"
-                       "END\n"
-                       "$body$")
-            .arg(functionName(s), time, removeStatement(d, s, "OLD"), addStatement(d, s, "NEW", false)),
+        QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$%2$body$")
+            .arg(functionName(s), postgresBody(d, s)),
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF %2 ON %3 "
                        "FOR EACH ROW EXECUTE FUNCTION %4()")
             .arg(triggerName(s, ""), watchedColumns(s), QString::fromLatin1(s.table), functionName(s)),
@@ -169,6 +173,15 @@ void createTriggers(Database& dm) {
     for (const Source& s : kSources)
         for (const QString& sql : d.isSqlite() ? sqliteTriggers(d, s) : postgresTriggers(d, s))
             dm.exec(sql);
+}
+
+std::vector<ServerTrigger> serverTriggers() {
+    const SqlDialect d(Backend::Postgres);
+    std::vector<ServerTrigger> triggers;
+    for (const Source& s : kSources)
+        triggers.push_back(
+            {triggerName(s, ""), QString::fromLatin1(s.table), functionName(s), postgresBody(d, s)});
+    return triggers;
 }
 
 void dropTriggers(Database& dm) {

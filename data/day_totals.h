@@ -35,6 +35,17 @@ QString dayOf(const SqlDialect& dialect, const QString& expression);
 void createTriggers(Database& dm);
 void dropTriggers(Database& dm);
 
+// The triggers of the current schema on PostgreSQL: each trigger's name and
+// table, the function it runs and that function's body as the server keeps it
+// (its source text), so that a check can tell them from look-alikes.
+struct ServerTrigger {
+    QString name;
+    QString table;
+    QString function;
+    QString body;
+};
+std::vector<ServerTrigger> serverTriggers();
+
 // Sums every day again from the rows, in the caller's transaction when there is
 // one.
 void rebuild(Database& dm);

@@ -97,9 +97,10 @@ const std::vector<ExpressionIndex>& expressionIndexes() {
     return indexes;
 }
 
-QString createIndexSql(const SqlDialect& dialect, const ExpressionIndex& index) {
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(dialect.quote(QString::fromLatin1(index.name)), dialect.quote(QString::fromLatin1(index.table)),
+QString createIndexSql(const SqlDialect& dialect, const ExpressionIndex& index, bool onlyMissing) {
+    return QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
+        .arg(onlyMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
+             dialect.quote(QString::fromLatin1(index.name)), dialect.quote(QString::fromLatin1(index.table)),
              QString::fromLatin1(index.expressions));
 }
 
@@ -171,9 +172,10 @@ QString indexName(const Index& index) {
     return name;
 }
 
-QString createIndexSql(const SqlDialect& dialect, const Index& index) {
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), dialect.quote(indexName(index)),
+QString createIndexSql(const SqlDialect& dialect, const Index& index, bool onlyMissing) {
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+             onlyMissing ? QStringLiteral("IF NOT EXISTS ") : QString(), dialect.quote(indexName(index)),
              dialect.quote(QString::fromLatin1(index.table)), columnList(dialect, index.columns));
 }
 
@@ -384,19 +386,44 @@ void dropIndexes(Database& dm, Db db) {
         dm.exec(QStringLiteral("DROP INDEX %1").arg(d.quote(QString::fromLatin1(index.name))), {}, db);
 }
 
-void createIndexes(Database& dm, Db db) {
+void createIndexes(Database& dm, Db db, bool onlyMissing) {
     const SqlDialect& d = dm.dialect();
     for (const Index& index : indexesOf(db))
-        dm.exec(createIndexSql(d, index), {}, db);
+        dm.exec(createIndexSql(d, index, onlyMissing), {}, db);
     if (db != Db::Main)
         return;
     for (const char* table : kSerialTables)
-        dm.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3, %4, id)")
-                    .arg(d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)), d.serialDay(),
+        dm.exec(QStringLiteral("CREATE INDEX %1%2 ON %3 (%4, %5, id)")
+                    .arg(onlyMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                         d.quote(serialIndexName(table)), d.quote(QString::fromLatin1(table)), d.serialDay(),
                          d.serialCounter()),
                 {}, db);
     for (const ExpressionIndex& index : expressionIndexes())
-        dm.exec(createIndexSql(d, index), {}, db);
+        dm.exec(createIndexSql(d, index, onlyMissing), {}, db);
+}
+
+QStringList indexNames(Db db) {
+    QStringList names;
+    for (const Index& index : indexesOf(db))
+        names << indexName(index);
+    if (db != Db::Main)
+        return names;
+    for (const char* table : kSerialTables)
+        names << serialIndexName(table);
+    for (const ExpressionIndex& index : expressionIndexes())
+        names << QString::fromLatin1(index.name);
+    return names;
+}
+
+void renewOwnObjects(Database& dm) {
+    Transaction tx(dm);
+    dayTotals::dropTriggers(dm);
+    dayTotals::createTriggers(dm);
+    createIndexes(dm, Db::Main, true);
+    tx.commit();
+    Transaction pictures(dm, Db::Pic);
+    createIndexes(dm, Db::Pic, true);
+    pictures.commit();
 }
 
 int version(Database& dm, Db db) {

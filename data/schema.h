@@ -71,7 +71,15 @@ QString createTableSql(const SqlDialect& dialect, const Table& table);
 // restore) inserts faster without them and builds each index once at the end.
 // Call inside the bulk load's transaction.
 void dropIndexes(Database& dm, Db db);
-void createIndexes(Database& dm, Db db);
+// `onlyMissing`: makes only the indexes a database lacks.
+void createIndexes(Database& dm, Db db, bool onlyMissing = false);
+// The names of the current indexes of a database (keys aside).
+QStringList indexNames(Db db);
+
+// After a restore: the day-total triggers are made again from the current
+// description and missing indexes are added, so that whatever the restored
+// file held, the program's own objects are exactly its own.
+void renewOwnObjects(Database& dm);
 
 // The schema version of a database; 0 for a new, empty one.
 int version(Database& dm, Db db);

@@ -83,7 +83,8 @@ QByteArray phoneListBytes(const std::vector<GreetingRecipient>& recipients) {
 }
 
 WriteResult writePhoneList(const QString& path, const std::vector<GreetingRecipient>& recipients) {
-    return writeFileAtomically(path, phoneListBytes(recipients));
+    // Members' telephone numbers: for the owner's eyes only.
+    return writeFileAtomically(path, phoneListBytes(recipients), FileAccess::OwnerOnly);
 }
 
 } // namespace vd

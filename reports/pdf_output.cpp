@@ -1,5 +1,7 @@
 #include "pdf_output.h"
 
+#include "util/private_files.h"
+
 #include <QDir>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -16,7 +18,8 @@ void setReportPage(QPagedPaintDevice& device) {
 
 QString writePdf(const Report& report, const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Reports list members: readable by their owner only, before anything is written.
+    if (!file.open(QIODevice::WriteOnly) || !restrictToOwner(file))
         return QStringLiteral("无法保存文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
     {
         QPdfWriter pdf(&file);

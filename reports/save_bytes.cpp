@@ -1,5 +1,7 @@
 #include "save_bytes.h"
 
+#include "util/private_files.h"
+
 #include <QDir>
 #include <QSaveFile>
 
@@ -7,7 +9,9 @@ namespace vd {
 
 QString saveBytes(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Exports list members: readable by their owner only, before anything is written.
+    if (!file.open(QIODevice::WriteOnly) || !restrictToOwner(file) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         return QStringLiteral("无法保存文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
     return {};
 }

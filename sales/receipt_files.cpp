@@ -17,7 +17,8 @@ QString receiptFilePath(ReceiptKind kind) {
 }
 
 WriteResult writeReceiptFile(ReceiptKind kind, const QByteArray& bytes) {
-    return writeFileAtomically(receiptFilePath(kind), bytes);
+    // A receipt names the member and the card's balance: for the owner's eyes only.
+    return writeFileAtomically(receiptFilePath(kind), bytes, FileAccess::OwnerOnly);
 }
 
 QList<QByteArray> splitLines(const QByteArray& bytes) {

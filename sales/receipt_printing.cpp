@@ -3,6 +3,7 @@
 #include "data/settings.h"
 #include "sales/receipt_files.h"
 #include "util/codepage.h"
+#include "util/private_files.h"
 #include "util/prompter.h"
 
 #include <QAction>
@@ -236,7 +237,8 @@ bool ReceiptDocument::render(QPagedPaintDevice& device) const {
 
 QString writeReceiptPdf(const ReceiptDocument& receipt, const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // A receipt names the member and the card's balance: readable by its owner only.
+    if (!file.open(QIODevice::WriteOnly) || !restrictToOwner(file))
         return QStringLiteral("无法保存文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString());
     bool painted = false;
     {

@@ -168,6 +168,29 @@ TEST_F(ParametersScreenTest, NumbersTypedAreSavedWithoutLeavingTheBox) {
     EXPECT_EQ(settings::SystemParameters::addnum(), 50);
 }
 
+// Each restore keeps the data it replaced in syslib/: the screen says how many
+// such copies there are and how much room they take.
+TEST_F(ParametersScreenTest, ShowsTheCopiesRestoresKept) {
+    ParametersScreen none(prompter, false);
+    EXPECT_EQ(child<QLabel>(none, "safetyCopies")->text(), "恢复前保留的数据库副本：没有");
+
+    const std::pair<const char*, int> files[] = {
+        {"syslib/恢复前2024-03-01(09-00-00).db", 1024 * 1024},
+        {"syslib/恢复前2024-03-01(09-00-00).piclib.db", 512 * 1024},
+        {"syslib/恢复前2024-03-04(17-30-00).db", 1536 * 1024},
+        {"syslib/2024-03-05.db", 999'999},
+    };
+    for (const auto& [name, size] : files) {
+        QFile file(path(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+    }
+    ParametersScreen screen(prompter, false);
+    EXPECT_EQ(child<QLabel>(screen, "safetyCopies")->text(),
+              "恢复前保留的数据库副本：2 份，共 3.0 MB（在 syslib 文件夹中，文件名以“恢复前”开头，"
+              "确认不再需要后可以删除）");
+}
+
 using ShopInfoDialogTest = AdminScreenTest;
 
 TEST_F(ShopInfoDialogTest, NameAndTelephoneAreNeeded) {

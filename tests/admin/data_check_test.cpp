@@ -219,6 +219,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataCheckCorruptionTest,
                                     std::get<1>(info.param).name;
                          });
 
+// Objects another program put into the shop's database, and objects of the
+// program that went missing: the check (and so --verify) names each, on each
+// backend with its own statements. A column the shop added is no finding.
+struct SchemaCase {
+    const char* name;
+    std::vector<const char*> sqlite;
+    std::vector<const char*> postgres;
+    std::vector<const char*> sqliteFound; // rule|object, in the order reported
+    std::vector<const char*> postgresFound;
+};
+
+void PrintTo(const SchemaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SchemaCase kSchemaCases[] = {
+    {"ForeignTrigger",
+     {"CREATE TRIGGER evil AFTER INSERT ON dindang BEGIN INSERT INTO admin (name, pass, whatdo) "
+      "VALUES ('intruder', 'known', 0); END"},
+     {"CREATE FUNCTION evil() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO admin (name, pass, "
+      "whatdo) VALUES ('intruder', 'known', 0); RETURN NULL; END $$",
+      "CREATE TRIGGER evil AFTER INSERT ON dindang FOR EACH ROW EXECUTE FUNCTION evil()"},
+     {"本程序以外的数据库对象|触发器 evil（表 dindang）"},
+     {"本程序以外的数据库对象|触发器 evil（表 dindang）", "本程序以外的数据库对象|函数 evil"}},
+    {"DayTotalTriggerChanged",
+     {"DROP TRIGGER tr_inpay_daytotal_insert", "CREATE TRIGGER tr_inpay_daytotal_insert AFTER INSERT ON "
+                                               "inpay BEGIN UPDATE member SET yuer = yuer + 1000; "
+                                               "END"},
+     {"CREATE OR REPLACE FUNCTION vd_daytotal_inpay() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "UPDATE member SET yuer = yuer + 1000; RETURN NULL; END $$"},
+     {"本程序以外的数据库对象|触发器 tr_inpay_daytotal_insert（表 inpay）"},
+     {"本程序以外的数据库对象|函数 vd_daytotal_inpay"}},
+    {"ViewAndTable",
+     {"CREATE VIEW cards AS SELECT cardnum, pass FROM member", "CREATE TABLE spare (x INTEGER)"},
+     {"CREATE VIEW cards AS SELECT cardnum, pass FROM member", "CREATE TABLE spare (x INTEGER)"},
+     {"本程序以外的数据库对象|数据表 spare", "本程序以外的数据库对象|视图 cards"},
+     {"本程序以外的数据库对象|视图 cards", "本程序以外的数据库对象|数据表 spare"}},
+    {"ForeignColumnAndRule",
+     {"ALTER TABLE dindang ADD COLUMN note TEXT"},
+     {"ALTER TABLE dindang ADD COLUMN note TEXT",
+      "CREATE RULE keep AS ON DELETE TO member DO INSTEAD NOTHING"},
+     {"本程序以外的数据库对象|数据表 dindang 的字段 note"},
+     {"本程序以外的数据库对象|数据表 dindang 的字段 note", "本程序以外的数据库对象|规则 keep（表 member）"}},
+    {"DayTotalTriggerMissing",
+     {"DROP TRIGGER tr_dindang_daytotal_insert"},
+     {"DROP TRIGGER tr_dindang_daytotal ON dindang"},
+     {"缺少数据库对象|触发器 tr_dindang_daytotal_insert"},
+     {"缺少数据库对象|触发器 tr_dindang_daytotal"}},
+    {"ShopColumn",
+     {"ALTER TABLE member ADD COLUMN u_colour TEXT"},
+     {"ALTER TABLE member ADD COLUMN u_colour TEXT"},
+     {},
+     {}},
+};
+
+class DataCheckSchemaTest : public DataCheckFixture,
+                            public ::testing::WithParamInterface<std::tuple<Backend, SchemaCase>> {
+protected:
+    void SetUp() override { openShop(std::get<0>(GetParam())); }
+};
+
+TEST_P(DataCheckSchemaTest, ObjectsThatAreNotTheProgramsAreNamed) {
+    const SchemaCase& c = std::get<1>(GetParam());
+    for (const char* statement : isSqlite() ? c.sqlite : c.postgres)
+        dm->exec(QString::fromUtf8(statement));
+    const DataCheckReport report = DataCheck(*dm).run();
+    QStringList found, expected;
+    for (const DataViolation& v : report.violations)
+        found << QStringLiteral("%1|%2").arg(v.rule, v.detail);
+    for (const char* e : isSqlite() ? c.sqliteFound : c.postgresFound)
+        expected << QString::fromUtf8(e);
+    EXPECT_EQ(found.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataCheckSchemaTest,
+                         ::testing::Combine(::testing::Values(Backend::Sqlite, Backend::Postgres),
+                                            ::testing::ValuesIn(kSchemaCases)),
+                         [](const auto& info) {
+                             return std::string(backendName(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
 TEST(DataViolationText, NamesTheRuleCardAndSerial) {
     EXPECT_EQ((DataViolation{QStringLiteral("充值前后余额不符"), QStringLiteral("B"), kRecharge,
                              QStringLiteral("原余额 0 + 充值 100 + 赠送 20 ≠ 充值后余额 121")}

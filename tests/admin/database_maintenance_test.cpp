@@ -1,12 +1,24 @@
 #include "admin/database_maintenance.h"
+#include "admin/field_extension.h"
 #include "data/administrator.h"
+#include "data/db_backup.h"
 #include "data/schema.h"
+#include "data/schema_check.h"
 #include "member_fixture.h"
+#include "members/birthdays.h"
+#include "reports/save_bytes.h"
+#include "sales/receipt_files.h"
+#include "util/program_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vd::test {
 namespace {
@@ -127,9 +139,214 @@ TEST_F(BackupTest, UnfitCandidatesAreRefusedAndTheLiveDataStays) {
         SCOPED_TRACE(candidate.toStdString());
         const auto out = backup.restore(candidate, kNow);
         EXPECT_FALSE(out.ok);
-        EXPECT_EQ(out.message, "选择的数据库有错，请重新选择");
+        EXPECT_TRUE(out.message.startsWith("选择的数据库有错，请重新选择\n备份文件"))
+            << out.message.toStdString();
         EXPECT_EQ(members(), "A001,A002");
     }
+}
+
+// A backup of the shop changed by hand into a hostile or broken file: `sql`
+// runs on a copy of a good backup, or `bytes` are the whole file. Each is
+// refused with why ({latest}: the program's schema version), before anything
+// of the live data is touched.
+struct HostileFile {
+    const char* name;
+    const char* sql;
+    const char* bytes;
+    const char* refusal;
+};
+
+void PrintTo(const HostileFile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const HostileFile kHostileFiles[] = {
+    // Every sale would make an administrator with a known password, and every
+    // change of a member would promote it to the best level.
+    {"ForeignTriggers",
+     "CREATE TRIGGER evil AFTER INSERT ON dindang BEGIN INSERT INTO admin (name, pass, whatdo) "
+     "VALUES ('intruder', 'known', 0); END; "
+     "CREATE TRIGGER promote AFTER UPDATE ON member BEGIN UPDATE member SET memdeji = '钻石会员' "
+     "WHERE id = new.id AND memdeji <> '钻石会员'; END",
+     nullptr, "备份文件含有本程序以外的数据库对象：触发器 evil（表 dindang）、触发器 promote（表 member）"},
+    {"DayTotalTriggerOfTheSameName",
+     "DROP TRIGGER tr_inpay_daytotal_insert; CREATE TRIGGER tr_inpay_daytotal_insert AFTER INSERT ON inpay "
+     "BEGIN UPDATE member SET yuer = yuer + 1000; END",
+     nullptr, "备份文件含有本程序以外的数据库对象：触发器 tr_inpay_daytotal_insert（表 inpay）"},
+    {"View", "CREATE VIEW cards AS SELECT cardnum, pass FROM member", nullptr,
+     "备份文件含有本程序以外的数据库对象：视图 cards"},
+    {"ViewInPlaceOfATable",
+     "DROP TABLE admin; CREATE VIEW admin AS SELECT 1 AS id, 'boss' AS name, '' AS pass, 0 AS whatdo",
+     nullptr, "备份文件含有本程序以外的数据库对象：视图 admin\n备份文件中缺少数据表 admin"},
+    {"ConstraintInATable",
+     "DROP TABLE myproduce; CREATE TABLE myproduce (id INTEGER PRIMARY KEY AUTOINCREMENT, bm TEXT, "
+     "pname TEXT, price DOUBLE CHECK (price < 0), dem TEXT); CREATE INDEX ix_myproduce_bm ON myproduce (bm)",
+     nullptr, "备份文件含有本程序以外的数据库对象：数据表 myproduce 的定义"},
+    {"ExtraTable", "CREATE TABLE notes (x TEXT)", nullptr,
+     "备份文件含有本程序以外的数据库对象：数据表 notes"},
+    {"MemberLacksAColumn", "ALTER TABLE member DROP COLUMN tel", nullptr,
+     "备份文件中缺少数据表 member 的字段 tel"},
+    {"NoDayTotalTriggers",
+     "DROP TRIGGER tr_dindang_daytotal_insert; DROP TRIGGER tr_dindang_daytotal_update; "
+     "DROP TRIGGER tr_dindang_daytotal_delete",
+     nullptr,
+     "备份文件中缺少触发器 tr_dindang_daytotal_delete、触发器 tr_dindang_daytotal_insert、"
+     "触发器 tr_dindang_daytotal_update"},
+    {"NewerVersion", "UPDATE vd_schema_version SET version = 99 WHERE part = 'main'", nullptr,
+     "备份文件由更新版本的程序生成（数据库版本 99，本程序只支持到版本 {latest}），请先升级本程序"},
+    {"NoAdministrator", "DELETE FROM admin", nullptr, "备份文件中缺少系统管理员"},
+    {"NotADatabase", nullptr, "PK\x03\x04 this is a spreadsheet, not a database", "备份文件不是数据库文件"},
+    {"Empty", nullptr, "", "备份文件是空文件"},
+};
+
+class HostileFileTest : public BackupTest, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(HostileFileTest, IsRefusedWithWhyBeforeAnythingIsReplaced) {
+    const HostileFile& c = GetParam();
+    DatabaseBackup backup(*dm);
+    const QString candidate = file("2024-03-04.db");
+    if (c.sql) {
+        ASSERT_TRUE(backup.backup(candidate).ok);
+        execIn(candidate, c.sql);
+    } else {
+        QFile raw(candidate);
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write(c.bytes);
+    }
+    addMember(QStringLiteral("A002"), QStringLiteral("李四"));
+
+    const auto out = backup.restore(candidate, kNow);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message.toStdString(),
+              (QStringLiteral("选择的数据库有错，请重新选择\n") +
+               QString::fromUtf8(c.refusal).replace("{latest}", QString::number(schema::kMainVersion)))
+                  .toStdString());
+    EXPECT_EQ(members(), "A001,A002");
+    // Nothing was replaced, so nothing was kept; no work copy stays behind.
+    const QDir syslib(QDir(folder()).filePath("syslib"));
+    EXPECT_EQ(syslib.entryList({"恢复前*", "*.part*"}, QDir::Files), QStringList());
+    // The live shop keeps only the program's own objects: a sale adds no user.
+    dm->insert("dindang", {{"lsh", "20240305BH1"}, {"cardnum", "A001"}, {"buytime", kNow}, {"dopay", 5}});
+    EXPECT_EQ(dm->scalar("SELECT group_concat(name) FROM admin").toString(), "boss");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileFileTest, ::testing::ValuesIn(kHostileFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// SQLite cannot write pages of another size into the live file: the copy is
+// converted first.
+TEST_F(BackupTest, FileOfAnotherPageSizeIsConvertedAndRestored) {
+    DatabaseBackup backup(*dm);
+    const QString candidate = file("2024-03-04.db");
+    ASSERT_TRUE(backup.backup(candidate).ok);
+    execIn(candidate, "PRAGMA page_size = 1024; VACUUM");
+    ASSERT_EQ(readFrom(candidate, "PRAGMA page_size"), "1024");
+    const QString livePages = dm->scalar("PRAGMA page_size").toString();
+    ASSERT_NE(livePages, "1024");
+    addMember(QStringLiteral("A002"), QStringLiteral("李四"));
+
+    const auto out = backup.restore(candidate, kNow);
+    EXPECT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.message, "恢复完毕，请退出系统重新登陆");
+    EXPECT_EQ(members(), "A001");
+    EXPECT_EQ(dm->scalar("PRAGMA page_size").toString(), livePages);
+    EXPECT_EQ(readFrom(config().mainFile, "PRAGMA quick_check"), "ok");
+}
+
+// What the program itself makes is restored: the shop's own columns of
+// `member`, in an order the shop chose, and files of older versions (also
+// those of builds that made some indexes early), which are then upgraded.
+TEST_F(BackupTest, ShopColumnsAndOlderVersionsAreRestored) {
+    DatabaseBackup backup(*dm);
+    dm->exec("ALTER TABLE member ADD COLUMN u_colour TEXT");
+    dm->exec("ALTER TABLE member ADD COLUMN u_size DOUBLE");
+    ASSERT_TRUE(FieldExtension(*dm).saveOrder({"u_size", "u_colour"}));
+    dm->exec("UPDATE member SET u_colour = '红' WHERE cardnum = 'A001'");
+    const QString withColumns = file("columns.db");
+    ASSERT_TRUE(backup.backup(withColumns).ok);
+
+    QStringList candidates{withColumns};
+    for (const bool earlyIndexes : {false, true}) {
+        QTemporaryDir elsewhere;
+        DbConfig older = DbConfig::sqlite(elsewhere.path());
+        older.upgradeSchema = false;
+        {
+            Database old(older);
+            schema::upgradeTo(old, Db::Main, 3);
+            schema::upgradeTo(old, Db::Pic, schema::kPicVersion);
+            old.exec("INSERT INTO admin (name, pass, whatdo) VALUES ('boss', 'x', 0)");
+            old.exec("INSERT INTO member (cardnum, name) VALUES ('OLD1', '老会员')");
+            old.exec("INSERT INTO dindang (lsh, cardnum, buytime, dopay, paywhat) "
+                     "VALUES ('20200101BH1', 'OLD1', '2020-01-01 10:00:00', 12, '现金支付')");
+            if (earlyIndexes) {
+                old.exec("DROP INDEX ix_dindang_buytime");
+                old.exec(
+                    "CREATE INDEX ix_dindang_buytime_willpay_dopay ON dindang (buytime, willpay, dopay)");
+            }
+        }
+        const QString name = file(earlyIndexes ? "early.db" : "older.db");
+        ASSERT_TRUE(QFile::copy(older.mainFile, name));
+        candidates << name;
+    }
+
+    for (const QString& candidate : candidates) {
+        SCOPED_TRACE(candidate.toStdString());
+        const auto out = backup.restore(candidate, kNow);
+        EXPECT_TRUE(out.ok) << out.message.toStdString();
+        EXPECT_EQ(schema::version(*dm, Db::Main), schema::kMainVersion);
+        EXPECT_TRUE(schema::liveDeviations(*dm).none()) << schema::liveDeviations(*dm).text().toStdString();
+    }
+    // The last one was of version 3: its sale is in the day totals.
+    EXPECT_EQ(members(), "OLD1");
+    EXPECT_EQ(dm->scalar("SELECT sum(amount) FROM daytotal").toDouble(), 12);
+    ASSERT_TRUE(backup.restore(withColumns, kNow).ok);
+    EXPECT_EQ(dm->scalar("SELECT u_colour FROM member WHERE cardnum = 'A001'").toString(), "红");
+}
+
+// The photos come back with the data when their copy lies beside the chosen
+// file; the message says when there was none. A photo file is checked like
+// the data.
+TEST_F(BackupTest, PhotosBesideTheFileAreRestoredWithTheData) {
+    const auto photos = [this] {
+        return dm->scalar("SELECT group_concat(cardnum) FROM mempic", {}, Db::Pic).toString();
+    };
+    dm->insert("mempic", {{"cardnum", "A001"}, {"pic", QByteArray("jpeg1")}, {"ext", "jpg"}}, Db::Pic);
+    DatabaseBackup backup(*dm);
+    const QString target = file("2024-03-05.db");
+    ASSERT_TRUE(backup.backup(target).ok);
+    dm->insert("mempic", {{"cardnum", "A002"}, {"pic", QByteArray("jpeg2")}, {"ext", "jpg"}}, Db::Pic);
+
+    auto out = backup.restore(target, kNow);
+    EXPECT_EQ(out.message, "恢复完毕，请退出系统重新登陆");
+    EXPECT_EQ(photos(), "A001");
+    // Both kinds of live data were kept first, side by side.
+    const QString safety = QDir(folder()).filePath("syslib/恢复前2024-03-05(10-30-00).db");
+    EXPECT_EQ(readFrom(DatabaseBackup::pictureFileName(safety), "SELECT group_concat(cardnum) FROM mempic"),
+              "A001,A002");
+
+    const QString pictures = DatabaseBackup::pictureFileName(target);
+    execIn(pictures, "CREATE TRIGGER grab AFTER INSERT ON mempic BEGIN DELETE FROM spic; END");
+    dm->insert("mempic", {{"cardnum", "A003"}, {"pic", QByteArray("jpeg3")}, {"ext", "jpg"}}, Db::Pic);
+    out = backup.restore(target, kNow.addSecs(1));
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message.toStdString(),
+              QStringLiteral(
+                  "选择的数据库有错，请重新选择\n照片文件 %1 含有本程序以外的数据库对象：触发器 grab（表 "
+                  "mempic）")
+                  .arg(QDir::toNativeSeparators(pictures))
+                  .toStdString());
+    EXPECT_EQ(photos(), "A001,A003");
+
+    ASSERT_TRUE(QFile::remove(pictures));
+    out = backup.restore(target, kNow.addSecs(2));
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(
+        out.message.toStdString(),
+        QStringLiteral("恢复完毕，请退出系统重新登陆\n备份文件旁没有会员照片文件 %1，会员照片和礼品图片没有"
+                       "恢复，仍是恢复前的。")
+            .arg(QDir::toNativeSeparators(pictures))
+            .toStdString());
+    EXPECT_EQ(photos(), "A001,A003");
 }
 
 TEST_F(BackupTest, FailureAfterTheReplaceBringsTheLiveDataBack) {
@@ -140,6 +357,100 @@ TEST_F(BackupTest, FailureAfterTheReplaceBringsTheLiveDataBack) {
     backup.setAfterReplace([] { throw std::runtime_error("disk gone"); });
     EXPECT_THROW(backup.restore(target, kNow), std::runtime_error);
     EXPECT_EQ(members(), "A001,A002");
+}
+
+// A copy cut short, by the end of the program or by a failure, leaves nothing
+// behind once the program has started again; a copy still running stays.
+TEST_F(BackupTest, CopiesCutShortLeaveNothingBehindAfterTheNextStart) {
+    // More pages than one step of the copy takes.
+    dm->exec("UPDATE member SET dem = ? WHERE cardnum = 'A001'", {QString(400'000, QChar(0x957F))});
+    const QString killed = file("killed.db");
+    const pid_t child = fork();
+    if (child == 0) {
+        backupDatabase(*dm, killed, nullptr, Db::Main, [](int, int) { std::raise(SIGKILL); });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(QFileInfo::exists(killed + ".part"));
+    EXPECT_TRUE(QFileInfo::exists(killed + ".part-journal"));
+
+    const QString failed = file("failed.db");
+    EXPECT_THROW(backupDatabase(*dm, failed, nullptr, Db::Main,
+                                [](int, int) { throw std::runtime_error("disk full"); }),
+                 std::runtime_error);
+    EXPECT_EQ(QDir(folder()).entryList({"failed.db*"}, QDir::Files), QStringList());
+
+    // The exit backup's folder, where another program is still copying.
+    const QString exits = file("exits");
+    ASSERT_TRUE(QDir().mkpath(exits));
+    const QString stale = QDir(exits).filePath("2024-3-4(18-0-0).db.part");
+    const QString running = QDir(exits).filePath("2024-3-5(18-0-0).db.part");
+    // A restore's work copies in syslib/, cut short the same way.
+    const QString syslib = QDir(folder()).filePath("syslib");
+    for (const QString& name : {stale, stale + "-journal", QDir(exits).filePath("notes.txt"),
+                                QDir(syslib).filePath("restore.db.part"),
+                                QDir(syslib).filePath("converted-restore.db.part-journal")}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(running).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; CREATE TABLE t (x)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    removeUnfinishedCopies(config(), {exits});
+    EXPECT_EQ(QDir(folder()).entryList({"killed.db*"}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(exits).entryList(QDir::Files),
+              QStringList({"2024-3-5(18-0-0).db.part", "2024-3-5(18-0-0).db.part-journal", "notes.txt"}));
+    sqlite3_close(writer);
+    removeUnfinishedCopies(config(), {exits});
+    EXPECT_EQ(QDir(exits).entryList(QDir::Files), QStringList({"notes.txt"}));
+    EXPECT_EQ(QDir(folder()).entryList({"*.part*"}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(syslib).entryList({"*.part*", "unfinished-copies.txt"}, QDir::Files), QStringList());
+}
+
+// Every file that holds member data or password hashes is readable by its
+// owner only, whatever the umask lets others read; so is each folder the
+// program makes for the data.
+TEST(PrivateFiles, MemberDataIsForTheOwnerOnly) {
+    const mode_t umaskBefore = umask(022);
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    QTemporaryDir dir;
+    const QString home = QDir(dir.path()).filePath("shop");
+    setProgramFolder(home);
+    {
+        Database dm(DbConfig::sqlite(QDir(home).filePath("syslib")));
+        createAdministrator(dm, QStringLiteral("boss"), QStringLiteral("x"));
+        DatabaseBackup backup(dm);
+        const QString target = QDir(dir.path()).filePath("2024-03-05.db");
+        ASSERT_TRUE(backup.backup(target).ok);
+        ASSERT_TRUE(backup.restore(target, kNow).ok);
+        ASSERT_TRUE(writeReceiptFile(ReceiptKind::Sale, "receipt").ok());
+        ASSERT_TRUE(writePhoneList(programPath("tel.txt"), {}).ok());
+        const QString workbook = QDir(dir.path()).filePath("members.xls");
+        QFile old(workbook);
+        ASSERT_TRUE(
+            old.open(QIODevice::WriteOnly) &&
+            old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        old.close();
+        ASSERT_EQ(saveBytes(workbook, "cells"), QString());
+
+        for (const QString& folder : {home, programPath("syslib")})
+            EXPECT_EQ(mode(folder), 0700) << folder.toStdString();
+        for (const QString& file :
+             {programPath("syslib/syslib.db"), programPath("syslib/syslib.db-wal"),
+              programPath("syslib/piclib.db"), target, DatabaseBackup::pictureFileName(target),
+              programPath("syslib/恢复前2024-03-05(10-30-00).db"), programPath("pr.txt"),
+              programPath("tel.txt"), workbook})
+            EXPECT_EQ(mode(file), 0600) << file.toStdString();
+    }
+    setProgramFolder({});
+    umask(umaskBefore);
 }
 
 class MaintenanceOnBothTest : public MemberDbTest {};

@@ -1,7 +1,14 @@
 #include "app/exit_backup.h"
+#include "data/data_module.h"
+#include "data/settings.h"
 #include "support/scripted_prompter.h"
+#include "util/clock.h"
+#include "util/program_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,6 +71,40 @@ TEST(ExitBackup, CopiesIntoTheFolderAndReportsAFailure) {
     spy.succeed = false;
     EXPECT_TRUE(exitBackup({true, false, dir.path()}, prompter, kExit, spy.copier()).isEmpty());
     EXPECT_EQ(prompter.last(), "数据库自动备份失败：磁盘已满");
+}
+
+// The exit backup takes the photos along, beside the data, so that a restore
+// from it brings both back.
+TEST(ExitBackup, TakesThePhotosAlong) {
+    QTemporaryDir dir;
+    setProgramFolder(dir.path());
+    {
+        Database dm(DbConfig::sqlite(QDir(dir.path()).filePath(QStringLiteral("syslib"))));
+        dm.insert(QStringLiteral("mempic"), {{QStringLiteral("cardnum"), QStringLiteral("A1")}}, Db::Pic);
+        const QString exits = QDir(dir.path()).filePath(QStringLiteral("exits"));
+        ASSERT_TRUE(QDir().mkpath(exits));
+        settings::SystemParameters::Values values;
+        values.mdbback = true;
+        values.path = exits;
+        ASSERT_TRUE(settings::SystemParameters::write(values).ok());
+        ScriptedPrompter prompter;
+        runExitBackup(dm, prompter, FixedClock(kExit));
+        EXPECT_TRUE(prompter.shown().empty());
+        EXPECT_TRUE(QFileInfo(QDir(exits).filePath(QStringLiteral("2016-7-20(9-5-3).db"))).isFile());
+        const QString photos = QDir(exits).filePath(QStringLiteral("2016-7-20(9-5-3).piclib.db"));
+        {
+            QSqlDatabase copy =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("photos"));
+            copy.setDatabaseName(photos);
+            ASSERT_TRUE(QFileInfo(photos).isFile());
+            ASSERT_TRUE(copy.open());
+            QSqlQuery query(QStringLiteral("SELECT group_concat(cardnum) FROM mempic"), copy);
+            ASSERT_TRUE(query.next());
+            EXPECT_EQ(query.value(0).toString(), "A1");
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("photos"));
+    }
+    setProgramFolder({});
 }
 
 } // namespace

@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     QSet<QString> names;
     for (const vd::remote::UpdateFile& file : manifest->files) {
+        if (manifest->method == vd::remote::UpdateMethod::OpenInBrowser) {
+            // a page for the browser is never downloaded: an address is all it has
+            if (!vd::remote::isWebAddress(file.url) || !file.localName.isEmpty())
+                std::abort();
+            continue;
+        }
         if (!vd::remote::isPlainFileName(file.localName) || file.localName.startsWith(QLatin1Char('.')) ||
             file.localName.contains(QLatin1Char('/')) || !vd::remote::isWebAddress(file.url) ||
             file.sha256.size() != 32 || file.size < 0 || names.contains(file.localName))
