@@ -10,6 +10,7 @@
 # check (vipdesk --verify).
 #
 #   scripts/soak-server-faults.sh FAULTS
+#   scripts/soak-server-faults.sh --short    # for CI: each kind of fault once, about a minute
 #
 # Prints the postings acknowledged and stored, the failures, the faults by
 # kind, the longest time a counter took to post again and the data check; the
@@ -17,7 +18,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 faults="${1:-}"
-[[ "$faults" =~ ^[0-9]+$ ]] && [ "$faults" -gt 0 ] || { echo "usage: $0 FAULTS" >&2; exit 2; }
+short=0
+if [ "$faults" = "--short" ]; then
+  short=1
+  faults=6
+fi
+[[ "$faults" =~ ^[0-9]+$ ]] && [ "$faults" -gt 0 ] || { echo "usage: $0 FAULTS|--short" >&2; exit 2; }
 build="${BUILD_DIR:-$PWD/build}"
 driver="$build/tests/soak/soak_driver"
 vipdesk="$build/bin/vipdesk"
@@ -34,7 +40,7 @@ vipdesk="$work/vipdesk"
 pgdir="$(mktemp -u /tmp/vipdesk-faults-pg.XXXXXX)"
 pids=()
 cleanup() {
-  touch "$work/stop"
+  [ -d "$work" ] && touch "$work/stop"
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
@@ -73,7 +79,11 @@ declare -A done_kinds
 started=$SECONDS
 : >"$work/faults"
 for ((i = 1; i <= faults; i++)); do
-  kind="${kinds[$((RANDOM % ${#kinds[@]}))]}"
+  if [ "$short" -eq 1 ]; then
+    kind="${kinds[$(((i - 1) % ${#kinds[@]}))]}"
+  else
+    kind="${kinds[$((RANDOM % ${#kinds[@]}))]}"
+  fi
   case "$kind" in
   end-one)
     sql "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE backend_type = 'client backend'
@@ -158,7 +168,8 @@ field() {
 }
 stored=$(($(field sales) + $(field undone) + $(field recharges) + $(field redemptions)))
 echo "$faults faults in ${elapsed} s: $(for k in "${kinds[@]}"; do printf '%s %d, ' "$k" "${done_kinds[$k]:-0}"; done | sed 's/, $//')"
-echo "postings acknowledged $(field acknowledged), stored $stored (sales $(field sales), undone $(field undone), recharges $(field recharges), redemptions $(field redemptions));"
+echo "postings acknowledged $(field acknowledged) (undos included), of them stored once $(field storedonce);"
+echo "  rows stored $stored (sales $(field sales), undone $(field undone), recharges $(field recharges), redemptions $(field redemptions));"
 echo "  failed with nothing stored $(field failed), unsure $(field unsure) (of which stored $(field unsurestored)); $totals"
 echo "longest time to post again after the server was back: $max_repost ms (limit $repost_limit_ms ms); finished counters $finished of $counters"
 echo "check: $summary"

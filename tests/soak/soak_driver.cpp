@@ -328,6 +328,7 @@ void checkSerialRuns(Database& dm, QStringList& problems) {
 // What the counters reported, read back from their output.
 struct Reported {
     int acknowledged = 0;
+    int storedOnce = 0;   // acknowledged and found stored exactly once
     int failed = 0;       // failed with nothing stored
     int unsure = 0;       // COMMIT under way when the connection broke
     int unsureStored = 0; // ... and found stored
@@ -407,7 +408,9 @@ void checkReported(Database& dm, const QStringList& files, QStringList& problems
             const int rows = byTag.value(kind).value(parts[2]);
             const bool once =
                 rows == 1 || (rows == 0 && kind == QLatin1String("BH") && undone.contains(serial));
-            if (!once)
+            if (once)
+                ++reported.storedOnce;
+            else
                 problems
                     << QStringLiteral("已确认的%1 %2（%3）保存了%4次").arg(kind, serial, parts[2]).arg(rows);
         }
@@ -435,7 +438,7 @@ int check(Database& dm, const Options& o) {
             .toLongLong();
     };
     say(QStringLiteral("# problems=%1 sales=%2 undone=%3 recharges=%4 redemptions=%5 pointsrows=%6 "
-                       "manual=%7 acknowledged=%8 failed=%9 unsure=%10 unsurestored=%11")
+                       "manual=%7 acknowledged=%8 storedonce=%9 failed=%10 unsure=%11 unsurestored=%12")
             .arg(problems.size())
             .arg(count("dindang"))
             .arg(count("undolog"))
@@ -444,6 +447,7 @@ int check(Database& dm, const Options& o) {
             .arg(report.pointsRows)
             .arg(report.manualChanges)
             .arg(reported.acknowledged)
+            .arg(reported.storedOnce)
             .arg(reported.failed)
             .arg(reported.unsure)
             .arg(reported.unsureStored));
