@@ -40,7 +40,7 @@ vipdesk="$work/vipdesk"
 pgdir="$(mktemp -u /tmp/vipdesk-faults-pg.XXXXXX)"
 pids=()
 cleanup() {
-  [ -d "$work" ] && touch "$work/stop"
+  { [ -d "$work" ] && touch "$work/stop"; } 2>/dev/null || true
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
