@@ -17,6 +17,7 @@
 #include "ui/dialog_service.h"
 #include "ui/mail_link.h"
 #include "ui/screen_registry.h"
+#include "ui/wait_notice.h"
 #include "update_check.h"
 #include "util/clock.h"
 #include "util/program_folder.h"
@@ -82,7 +83,10 @@ void MainWindow::restartForUpdate() {
     QCoreApplication::quit();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (services_.dm && services_.dm->lockWaitObserver() == waitNotice_.get())
+        services_.dm->setLockWaitObserver(nullptr);
+}
 
 void MainWindow::setSession(const Session& session) {
     session_ = session;

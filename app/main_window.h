@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -20,6 +21,7 @@ namespace vd {
 
 class AdStrip;
 class EmbedPanel;
+class LabelWaitNotice;
 class RemoteServices;
 class ModuleHost;
 class SideBar;
@@ -129,6 +131,8 @@ private:
     QAction* feedbackAction_ = nullptr;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
+    // Says in the status bar what a statement waits for while it waits.
+    std::unique_ptr<LabelWaitNotice> waitNotice_;
     QTimer* reminderTimer_ = nullptr;
     ModuleHost* host_ = nullptr;
     AdStrip* adStrip_ = nullptr;

@@ -8,6 +8,7 @@
 #include "remote_services.h"
 #include "side_bar.h"
 #include "ui/screen_registry.h"
+#include "ui/wait_notice.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -288,7 +289,14 @@ void MainWindow::buildStatusBar() {
     kindLabel_ = panel(QString(), 150);
     kindLabel_->setObjectName(QStringLiteral("stbKind"));
     const QString credit = settings::InstallationSettings::read().credit;
-    panel(credit.isEmpty() ? QStringLiteral("Kelvora 会员管理 · 为小店而做") : credit, 50, true);
+    QLabel* notice =
+        panel(credit.isEmpty() ? QStringLiteral("Kelvora 会员管理 · 为小店而做") : credit, 50, true);
+    notice->setObjectName(QStringLiteral("stbNotice"));
+    // While a statement waits (for another counter's lock, for the server to
+    // be reached again) its text stands in place of the credit.
+    waitNotice_ = std::make_unique<LabelWaitNotice>(*notice);
+    if (services_.dm)
+        services_.dm->setLockWaitObserver(waitNotice_.get());
 }
 
 } // namespace vd

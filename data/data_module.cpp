@@ -20,6 +20,7 @@
 #include <QThread>
 #include <cstdlib>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
@@ -38,6 +39,43 @@ constexpr std::size_t kStatementCacheSize = 64;
 
 // Waits for another program's lock are shown after this long.
 constexpr int kWaitNoticeMs = 500;
+
+// While the connection to the server is opened again: between two attempts.
+constexpr milliseconds kReconnectStep{250};
+
+// The work of a transaction did not reach the database: the connection broke first.
+QString lostText(const QString& place) {
+    return QStringLiteral("与%1 的连接中断，本次操作没有完成，没有保存任何数据。请再试一次。").arg(place);
+}
+
+QString reconnectFailedText(const QString& place, int waitMs) {
+    return QStringLiteral("与%1 的连接中断，%2秒内没有重新连接成功，本次操作没有保存任何数据。请检查网络和"
+                          "数据库服务器后再试。")
+        .arg(place)
+        .arg((waitMs + 999) / 1000);
+}
+
+QString commitUnknownText(const QString& place) {
+    return QStringLiteral("与%1 的连接在保存的最后一步中断，无法确定本次操作是否已经保存。请先在历史记录中"
+                          "查看这一笔是否已经存在，确认没有之后再重新操作，以免重复记账。")
+        .arg(place);
+}
+
+// Whether a failure means the session with the server is gone: the server
+// ended it (shut down, restarted, the session terminated) or the network
+// dropped it. The Qt driver then also closes the connection.
+bool connectionGone(const QSqlError& error, bool stillOpen) {
+    const QString code = error.nativeErrorCode();
+    return !stillOpen || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+
+// Statements that only read, which may run again on a new connection.
+bool isRead(const QString& sql) {
+    static const QRegularExpression read(QStringLiteral("^\\s*select\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return read.match(sql).hasMatch();
+}
 
 // The operator's sentence for a driver error at `place` (a file or a server):
 // `code` is SQLite's result code or PostgreSQL's SQLSTATE, `raw` the driver's
@@ -111,6 +149,62 @@ QString errorDetail(const QSqlError& error, const QString& sql) {
 QString rawText(const QSqlError& error) {
     const QString text = primaryMessage(error.databaseText());
     return text.isEmpty() ? primaryMessage(error.text()) : text;
+}
+
+// Why the server could not be reached, in a sentence naming it, and whether
+// that lasts (the certificate, the password, the database's name) or may pass
+// in a moment (the server is starting, the network is back).
+struct ConnectProblem {
+    QString text;
+    bool lasting = false;
+};
+
+ConnectProblem connectProblem(const DbConfig& config, const QString& place, const QSqlError& error) {
+    const QString raw = rawText(error);
+    const QString code = error.nativeErrorCode();
+    const auto quotedAfter = [&](const QString& words) {
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+        const qsizetype at = raw.indexOf(words);
+        return at < 0 ? QString() : quoted.match(raw, at).captured(1);
+    };
+    const auto lasting = [&](const QString& why) {
+        return ConnectProblem{QStringLiteral("无法连接%1：%2").arg(place, why), true};
+    };
+    const QString refused = QStringLiteral("为了不把密码发给冒充的服务器，程序没有连接。");
+    if (raw.contains(QLatin1String("root certificate file")))
+        return lasting(
+            QStringLiteral("找不到或读不了用来验证服务器身份的根证书 %1。%2请在数据库设置文件中用 "
+                           "sslrootcert 写明签发服务器证书的根证书文件。")
+                .arg(QDir::toNativeSeparators(quotedAfter(QStringLiteral("root certificate file"))),
+                     refused));
+    if (raw.contains(QLatin1String("does not match host name")))
+        return lasting(QStringLiteral("服务器出示的证书是发给“%1”的，与设置的服务器名称“%2”不符，无法确认它"
+                                      "就是本店的数据库服务器。%3请在数据库设置文件中把 server 写成证书上的"
+                                      "名称。")
+                           .arg(quotedAfter(QStringLiteral("server certificate for")), config.host, refused));
+    if (raw.contains(QLatin1String("certificate verify failed")))
+        return lasting(
+            QStringLiteral("服务器出示的证书不是由设置的根证书签发的，无法确认它就是本店的数据库服务器。"
+                           "%1请检查 sslrootcert 是否是签发服务器证书的根证书。")
+                .arg(refused));
+    if (raw.contains(QLatin1String("does not support SSL")))
+        return lasting(
+            QStringLiteral("服务器不支持加密连接，而数据库设置文件要求加密（sslmode=%1）。请在服务器上"
+                           "启用 SSL。")
+                .arg(config.sslMode));
+    if (raw.contains(QLatin1String("client certificate")) || raw.contains(QLatin1String("unknown ca")))
+        return lasting(
+            QStringLiteral("服务器要求本机出示它认可的证书。请在数据库设置文件中用 sslcert 和 sslkey "
+                           "写明本机的证书和私钥。"));
+    if (raw.contains(QLatin1String("private key")) || raw.contains(QLatin1String("certificate file")))
+        return lasting(
+            QStringLiteral("本机的证书或私钥无法使用（%1）。请检查数据库设置文件中的 sslcert 和 sslkey。")
+                .arg(raw));
+    // The password or user, the database's name, the server's access rules.
+    if (code.startsWith(QLatin1String("28")) || code == QLatin1String("3D000") ||
+        code == QLatin1String("42501"))
+        return lasting(raw);
+    return {QStringLiteral("无法连接%1：%2").arg(place, raw), false};
 }
 
 // Whether this process may write to `path` (with its effective user, as the
@@ -192,6 +286,14 @@ struct Database::Connection {
     // SQLite: the connection, and the schema version its prepared statements were made for.
     sqlite3* handle = nullptr;
     int schemaVersion = -1;
+    // PostgreSQL: the session with the server is gone; the next statement
+    // outside a transaction opens a new one.
+    bool lost = false;
+    bool reconnecting = false;
+    // The server's start and its last reset after a crash, when this session
+    // began: the same after reconnecting means no transaction number was given
+    // out twice in between.
+    QString serverLife;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
 };
@@ -310,7 +412,11 @@ void Database::tellWaitOver() noexcept {
     }
 }
 
-DbError Database::failure(const Connection& conn, const QSqlError& error, const QString& sql) const {
+DbError Database::failure(Connection& conn, const QSqlError& error, const QString& sql) {
+    if (!dialect_.isSqlite() && connectionGone(error, conn.database().isOpen())) {
+        conn.lost = true;
+        return DbError(lostText(conn.place), errorDetail(error, sql), DbError::Kind::ConnectionLost);
+    }
     return driverError(config_.backend, conn.place, lockWaitMs(), error.nativeErrorCode(), rawText(error),
                        errorDetail(error, sql));
 }
@@ -323,16 +429,26 @@ void Database::openPostgres(Connection& conn) {
         db.setDatabaseName(config_.database);
         db.setUserName(config_.user);
         db.setPassword(config_.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    connectPostgres(conn, 10);
+}
+
+void Database::connectPostgres(Connection& conn, int timeoutSeconds) {
+    {
+        QSqlDatabase db = conn.database();
+        db.setConnectOptions(config_.connectOptions(timeoutSeconds));
         if (!db.open()) {
             const QSqlError error = db.lastError();
-            throw DbError(QStringLiteral("无法连接%1：%2").arg(conn.place, rawText(error)),
+            const ConnectProblem problem = connectProblem(config_, conn.place, error);
+            throw DbError(problem.text,
                           errorDetail(error, QStringLiteral("connect to %1:%2/%3 as %4")
                                                  .arg(config_.host)
                                                  .arg(config_.port)
-                                                 .arg(config_.database, config_.user)));
+                                                 .arg(config_.database, config_.user)),
+                          problem.lasting ? DbError::Kind::Failure : DbError::Kind::ConnectionLost);
         }
     }
+    conn.lost = false;
     if (!config_.schema.isEmpty())
         runDirect(conn, QStringLiteral("SET search_path TO %1").arg(quote(config_.schema)));
     // A standby server, or one set to refuse writes, would fail at the first save.
@@ -344,6 +460,126 @@ void Database::openPostgres(Connection& conn) {
                 .arg(conn.place),
             {}, DbError::Kind::ReadOnly);
     applyLockTimeout();
+    // A crash resets the statistics without restarting the postmaster.
+    conn.serverLife = scalar(QStringLiteral("SELECT pg_postmaster_start_time()::text || ' ' || "
+                                            "coalesce((SELECT stats_reset::text FROM pg_stat_bgwriter), '')"))
+                          .toString();
+}
+
+bool Database::sessionGone(Connection& conn) {
+    QSqlDatabase db = conn.database();
+    if (!db.isOpen())
+        return true;
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type by libpq's struct tag.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return false;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    if (!pg)
+        return true;
+    // A session that the server ended while it was idle has left its last
+    // words and the end of the stream on the socket: reading them (without
+    // waiting) marks the connection broken before anything is sent on it.
+    if (PQconsumeInput(pg) == 1)
+        PQconsumeInput(pg);
+    return PQstatus(pg) == CONNECTION_BAD;
+}
+
+void Database::ensureConnected(Connection& conn) {
+    if (dialect_.isSqlite() || conn.reconnecting)
+        return;
+    if (!conn.lost && !sessionGone(conn))
+        return;
+    conn.lost = true;
+    // The server has rolled the open transaction back: nothing of it was stored.
+    if (conn.depth > 0)
+        throw DbError(lostText(conn.place),
+                      QStringLiteral("the connection to %1 broke inside a transaction").arg(conn.place),
+                      DbError::Kind::ConnectionLost);
+    reconnect(conn);
+}
+
+void Database::reconnect(Connection& conn) {
+    const steady_clock::time_point deadline =
+        reconnectDeadline_ ? *reconnectDeadline_
+                           : steady_clock::now() + milliseconds(config_.reconnectWaitMs);
+    conn.reconnecting = true;
+    conn.statements.clear();
+    conn.depth = 0;
+    const auto done = qScopeGuard([&] {
+        conn.reconnecting = false;
+        tellWaitOver();
+    });
+    QString lastDetail;
+    for (;;) {
+        tellWaiting(reconnectingText());
+        {
+            QSqlDatabase db = conn.database();
+            db.close();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - steady_clock::now());
+        try {
+            connectPostgres(conn, int(left.count()) + 1);
+            ++counts_.reconnects;
+            return;
+        } catch (const DbError& error) {
+            // A server that turns this counter away (its certificate, the
+            // password) does so again; one that is starting or out of reach may not.
+            if (error.kind() != DbError::Kind::ConnectionLost)
+                throw;
+            lastDetail = error.detail();
+        }
+        conn.lost = true;
+        const steady_clock::time_point now = steady_clock::now();
+        if (now >= deadline)
+            throw DbError(reconnectFailedText(conn.place, config_.reconnectWaitMs), lastDetail,
+                          DbError::Kind::ConnectionLost);
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(kReconnectStep, deadline - now));
+    }
+}
+
+QString Database::reconnectingText() {
+    return QStringLiteral("与数据库服务器的连接中断，正在重新连接……");
+}
+
+Database::CommitFate Database::lostCommitFate(Connection& conn, qint64 xid, const QString& serverLife,
+                                              const std::function<bool()>& stored) {
+    conn.lost = true;
+    conn.depth = 0;
+    const steady_clock::time_point deadline = steady_clock::now() + milliseconds(config_.reconnectWaitMs);
+    const auto outer = std::exchange(reconnectDeadline_, deadline);
+    const auto restore = qScopeGuard([&] { reconnectDeadline_ = outer; });
+    try {
+        for (;;) {
+            // The transaction number is given out by the server in order: one
+            // at or past the next to be given was lost with a crash, unused.
+            const QString status =
+                scalar(QStringLiteral(
+                           "SELECT CASE WHEN ?::bigint >= txid_snapshot_xmax(txid_current_snapshot()) "
+                           "THEN 'unused' ELSE txid_status(?::bigint) END"),
+                       {xid, xid})
+                    .toString();
+            if (status == QLatin1String("aborted") || status == QLatin1String("unused"))
+                return CommitFate::NotCommitted;
+            if (status == QLatin1String("committed")) {
+                // Numbers are given out once, unless the server crashed and lost
+                // the last ones: then only the work's own rows can tell.
+                if (!serverLife.isEmpty() && conn.serverLife == serverLife)
+                    return CommitFate::Committed;
+                if (!stored)
+                    return CommitFate::Unknown;
+                return stored() ? CommitFate::Committed : CommitFate::NotCommitted;
+            }
+            // "in progress": the old session has not ended yet on the server.
+            if (status != QLatin1String("in progress") || steady_clock::now() >= deadline)
+                return CommitFate::Unknown;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+    } catch (const DbError& error) {
+        qWarning("The fate of a commit could not be read: %s", qPrintable(error.detail()));
+        return CommitFate::Unknown;
+    }
 }
 
 int Database::waitForLock(void* connection, int count) {
@@ -412,12 +648,25 @@ void Database::retryWrites(const std::function<void()>& work) {
     }
     const steady_clock::time_point start = steady_clock::now();
     retryDeadline_ = start + lockWait_.deadline;
-    const auto clear = qScopeGuard([this] { retryDeadline_.reset(); });
+    const auto clear = qScopeGuard([this] {
+        retryDeadline_.reset();
+        reconnectDeadline_.reset();
+    });
     for (int attempt = 1;; ++attempt) {
         try {
             work();
             return;
         } catch (const DbError& error) {
+            if (error.isConnectionLost()) {
+                // Nothing of the work was stored: it runs again from the start
+                // once the connection is back, within one reconnect wait.
+                const steady_clock::time_point now = steady_clock::now();
+                if (!reconnectDeadline_)
+                    reconnectDeadline_ = now + milliseconds(config_.reconnectWaitMs);
+                if (now >= *reconnectDeadline_)
+                    throw;
+                continue;
+            }
             if (!error.isBusy())
                 throw;
             const steady_clock::time_point now = steady_clock::now();
@@ -445,6 +694,18 @@ void Database::runDirect(Connection& conn, const QString& sql) {
         run(conn, sql, {}).query->finish();
         return;
     }
+    ensureConnected(conn);
+    try {
+        sendDirect(conn, sql);
+    } catch (const DbError& error) {
+        // A table changed outside a transaction may be changed for good.
+        if (error.isConnectionLost() && conn.depth == 0 && !conn.reconnecting && changesSchema(sql))
+            throw DbError(commitUnknownText(conn.place), error.detail(), DbError::Kind::CommitUnknown);
+        throw;
+    }
+}
+
+void Database::sendDirect(Connection& conn, const QString& sql) {
     QSqlQuery query(conn.database());
     const bool done = query.exec(sql);
     endWait(conn);
@@ -471,6 +732,24 @@ int schemaVersionOf(sqlite3* handle) {
 } // namespace
 
 Database::Statement& Database::run(Connection& conn, const QString& sql, const Params& params) {
+    if (dialect_.isSqlite())
+        return runOnce(conn, sql, params);
+    ensureConnected(conn);
+    try {
+        return runOnce(conn, sql, params);
+    } catch (const DbError& error) {
+        if (!error.isConnectionLost() || conn.depth > 0 || conn.reconnecting)
+            throw;
+        // Outside a transaction a read runs again on a new connection; a write
+        // may have been stored before its answer was lost.
+        if (!isRead(sql))
+            throw DbError(commitUnknownText(conn.place), error.detail(), DbError::Kind::CommitUnknown);
+        ensureConnected(conn);
+        return runOnce(conn, sql, params);
+    }
+}
+
+Database::Statement& Database::runOnce(Connection& conn, const QString& sql, const Params& params) {
     for (const QVariant& value : params.positional())
         refuseMalformedText(value, sql);
     for (const auto& [name, value] : params.byName())
@@ -795,12 +1074,45 @@ Transaction::~Transaction() {
         rollback();
 }
 
-void Transaction::commit() {
+void Transaction::commit(const std::function<bool()>& stored) {
     if (!open_)
         throw DbError(QStringLiteral("事务已经结束"));
     Database::Connection& conn = dm_.connection(db_);
-    dm_.runDirect(conn, level_ == 1 ? QStringLiteral("COMMIT")
-                                    : QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
+    if (level_ > 1 || dm_.dialect().isSqlite()) {
+        dm_.runDirect(conn, level_ == 1 ? QStringLiteral("COMMIT")
+                                        : QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
+    } else {
+        // Should the answer to COMMIT be lost with the connection, the
+        // transaction's number tells afterwards whether it was stored.
+        const qint64 xid = dm_.scalar(QStringLiteral("SELECT txid_current()")).toLongLong();
+        const QString serverLife = conn.serverLife;
+        dm_.ensureConnected(conn);
+        try {
+            dm_.sendDirect(conn, QStringLiteral("COMMIT"));
+        } catch (const DbError& error) {
+            if (!error.isConnectionLost())
+                throw;
+            open_ = false;
+            conn.depth = 0;
+            switch (dm_.lostCommitFate(conn, xid, serverLife, stored)) {
+            case Database::CommitFate::Committed:
+                ++dm_.counts_.commitsConfirmed;
+                return;
+            case Database::CommitFate::NotCommitted:
+                ++dm_.counts_.commitsRedone;
+                throw DbError(lostText(conn.place),
+                              error.detail() + QStringLiteral("\nThe transaction was not committed."),
+                              DbError::Kind::ConnectionLost);
+            case Database::CommitFate::Unknown:
+                break;
+            }
+            ++dm_.counts_.commitsUnknown;
+            throw DbError(commitUnknownText(conn.place),
+                          error.detail() +
+                              QStringLiteral("\nWhether the transaction was committed is unknown."),
+                          DbError::Kind::CommitUnknown);
+        }
+    }
     conn.depth = level_ - 1;
     open_ = false;
     if (level_ == 1 && conn.queue)
@@ -811,12 +1123,23 @@ void Transaction::rollback() noexcept {
     Database::Connection& conn = dm_.connection(db_);
     conn.depth = level_ - 1;
     open_ = false;
+    const bool sqlite = dm_.dialect().isSqlite();
+    // A session the server has ended took its transaction with it.
+    if (!sqlite && (conn.lost || !conn.database().isOpen()))
+        return;
+    // Never a new connection from here: there would be nothing to roll back.
+    const auto send = [&](const QString& sql) {
+        if (sqlite)
+            dm_.runDirect(conn, sql);
+        else
+            dm_.sendDirect(conn, sql);
+    };
     try {
         if (level_ == 1) {
-            dm_.runDirect(conn, QStringLiteral("ROLLBACK"));
+            send(QStringLiteral("ROLLBACK"));
         } else {
-            dm_.runDirect(conn, QStringLiteral("ROLLBACK TO SAVEPOINT vd_sp%1").arg(level_));
-            dm_.runDirect(conn, QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
+            send(QStringLiteral("ROLLBACK TO SAVEPOINT vd_sp%1").arg(level_));
+            send(QStringLiteral("RELEASE SAVEPOINT vd_sp%1").arg(level_));
         }
     } catch (const DbError& error) {
         qWarning("Rollback failed: %s", qPrintable(error.detail()));

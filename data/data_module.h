@@ -143,6 +143,26 @@ public:
     // What the operator reads when a write gave up waiting.
     QString lockTimeoutText() const;
 
+    // PostgreSQL: a connection that broke (the server restarted, the session
+    // was ended, the network dropped) is opened again before the next
+    // statement outside a transaction, with the session's settings, trying
+    // for up to DbConfig::reconnectWaitMs while the observer shows
+    // reconnectingText(). A read that broke off outside a transaction runs
+    // again. Work inside a transaction fails with a DbError of kind
+    // ConnectionLost: nothing of it is stored, and retryWrites() runs it again.
+    // When the answer to COMMIT is lost, Transaction::commit() finds out
+    // whether it was stored, and reports CommitUnknown when it cannot tell.
+    static QString reconnectingText();
+
+    // What happened to this module's connection so far, for the soak tests.
+    struct ConnectionCounts {
+        int reconnects = 0;       // connections opened again
+        int commitsConfirmed = 0; // COMMIT's answer lost, the work found stored
+        int commitsRedone = 0;    // COMMIT's answer lost, the work found not stored (run again)
+        int commitsUnknown = 0;   // COMMIT's answer lost, and no telling
+    };
+    const ConnectionCounts& connectionCounts() const { return counts_; }
+
     // Forgets the prepared statements (after a column was added or dropped).
     void clearStatementCache();
 
@@ -156,16 +176,36 @@ private:
     const Connection& connection(Db db) const;
     void openSqlite(Connection& conn, const QString& file);
     void openPostgres(Connection& conn);
+    // Opens the PostgreSQL connection and sets the session up (search path,
+    // lock time-out). DbError of kind ConnectionLost when the server could not
+    // be reached but may be in a moment.
+    void connectPostgres(Connection& conn, int timeoutSeconds);
+    // Whether the server has ended the session; reads without waiting.
+    bool sessionGone(Connection& conn);
+    // Before a statement: opens a broken connection again outside a
+    // transaction; inside one, DbError of kind ConnectionLost.
+    void ensureConnected(Connection& conn);
+    void reconnect(Connection& conn);
+    enum class CommitFate { Committed, NotCommitted, Unknown };
+    // After the answer to COMMIT was lost: reconnects and asks the server
+    // about transaction `xid`; `stored` (may be empty) decides when the server
+    // crashed in between.
+    CommitFate lostCommitFate(Connection& conn, qint64 xid, const QString& serverLife,
+                              const std::function<bool()>& stored);
     // SQLite calls this while a lock of another program keeps a statement waiting.
     // Tells the observer that a wait of this connection is over.
     void endWait(Connection& conn) noexcept;
     void tellWaiting(const QString& text) noexcept;
     void tellWaitOver() noexcept;
-    DbError failure(const Connection& conn, const QSqlError& error, const QString& sql) const;
+    // The error of a failed statement; marks a connection that broke.
+    DbError failure(Connection& conn, const QSqlError& error, const QString& sql);
     // Runs a statement (prepared once and kept) and leaves it positioned before its first row.
     Statement& run(Connection& conn, const QString& sql, const Params& params);
+    Statement& runOnce(Connection& conn, const QString& sql, const Params& params);
     // Runs a statement that cannot be prepared (transaction control, DDL, settings).
     void runDirect(Connection& conn, const QString& sql);
+    // The same, without opening a broken connection first.
+    void sendDirect(Connection& conn, const QString& sql);
     std::vector<Row> readAll(Connection& conn, Statement& statement);
     // SQLite's busy handler: waits in short steps until the lock wait's deadline.
     static int waitForLock(void* connection, int count);
@@ -182,6 +222,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> retryDeadline_;
     // While a Transaction begins: the end of its whole wait (queue and lock).
     std::optional<std::chrono::steady_clock::time_point> beginDeadline_;
+    // While retryWrites() runs after a lost connection: when reconnecting gives up.
+    std::optional<std::chrono::steady_clock::time_point> reconnectDeadline_;
+    ConnectionCounts counts_;
     std::unique_ptr<Connection> main_;
     std::unique_ptr<Connection> pic_; // null on PostgreSQL: the main connection serves both
 };
@@ -208,7 +251,15 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    void commit();
+    // Commits. Should the connection break while COMMIT is under way, the
+    // server is asked afterwards whether the transaction was stored: if so,
+    // commit() returns as usual; if not, it throws a DbError of kind
+    // ConnectionLost (retryWrites() runs the work again). When the server
+    // crashed in between, only the work itself can tell: `stored`, run on the
+    // new connection, says whether its rows are there. Without it, or when the
+    // server cannot be asked, DbError of kind CommitUnknown, whose text tells
+    // the operator to look before doing the work again.
+    void commit(const std::function<bool()>& stored = {});
 
 private:
     void rollback() noexcept;

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <map>
+#include <netinet/in.h>
 #include <sys/stat.h>
 
 namespace vd {
@@ -18,7 +21,14 @@ namespace {
 const QString kSection = QStringLiteral("database");
 const QStringList kKeys = {QStringLiteral("server"),   QStringLiteral("port"),
                            QStringLiteral("database"), QStringLiteral("user"),
-                           QStringLiteral("schema"),   QStringLiteral("passwordfile")};
+                           QStringLiteral("schema"),   QStringLiteral("passwordfile"),
+                           QStringLiteral("sslmode"),  QStringLiteral("sslrootcert"),
+                           QStringLiteral("sslcert"),  QStringLiteral("sslkey")};
+const QStringList kSslModes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                               QStringLiteral("prefer"),    QStringLiteral("require"),
+                               QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+const QStringList kFileKeys = {QStringLiteral("passwordfile"), QStringLiteral("sslrootcert"),
+                               QStringLiteral("sslcert"), QStringLiteral("sslkey")};
 
 DbError settingsError(const QString& path, const QString& problem) {
     return DbError(
@@ -98,9 +108,16 @@ QString valueProblem(const QString& key, const QString& value) {
     } else if (key == QLatin1String("schema")) {
         if (!Database::isIdentifier(value))
             return bad(QStringLiteral("不是一个简单的名称（只能用字母、数字和下划线，且不以数字开头）"));
-    } else if (key == QLatin1String("passwordfile")) {
+    } else if (key == QLatin1String("sslmode")) {
+        if (!kSslModes.contains(value))
+            return bad(QStringLiteral("不是可用的加密方式（可用的有 %1）")
+                           .arg(kSslModes.join(QStringLiteral("、"))));
+    } else if (kFileKeys.contains(key)) {
         if (!QDir::isAbsolutePath(value))
             return bad(QStringLiteral("不是完整路径"));
+        // The driver takes its options as one text split at semicolons.
+        if (value.contains(QLatin1Char(';')))
+            return bad(QStringLiteral("含有分号，请把文件放到路径中没有分号的文件夹里"));
     } else if (value.contains(QLatin1Char(','))) {
         return bad(QStringLiteral("含有逗号"));
     }
@@ -196,6 +213,12 @@ DbConfig DbConfig::fromIni(const QString& iniPath, const QString& syslibFolder) 
     config.database = value("database", QStringLiteral("vipdesk"));
     config.user = value("user");
     config.schema = value("schema");
+    config.sslMode = value("sslmode", defaultSslMode(server));
+    config.sslRootCert = value("sslrootcert");
+    config.sslCert = value("sslcert");
+    config.sslKey = value("sslkey");
+    if (config.sslCert.isEmpty() != config.sslKey.isEmpty())
+        throw settingsError(iniPath, QStringLiteral("sslcert 和 sslkey 要一起设置（本机的证书和它的私钥）"));
     const QString passwordFile = value("passwordfile");
     const QByteArray fromEnv = qgetenv("VIPDESK_PGPASSWORD");
     if (!fromEnv.isEmpty())
@@ -232,8 +255,57 @@ DbConfig DbConfig::postgresFromSpec(const QString& spec) {
             config.password = value;
         else if (key == QLatin1String("schema"))
             config.schema = value;
+        else if (key == QLatin1String("sslmode"))
+            config.sslMode = value;
+        else if (key == QLatin1String("sslrootcert"))
+            config.sslRootCert = value;
+        else if (key == QLatin1String("sslcert"))
+            config.sslCert = value;
+        else if (key == QLatin1String("sslkey"))
+            config.sslKey = value;
     }
+    if (config.sslMode.isEmpty())
+        config.sslMode = defaultSslMode(config.host);
     return config;
+}
+
+QString DbConfig::connectOptions(int timeoutSeconds) const {
+    // libpq reads a value in single quotes with \' and \\ escaped; the Qt
+    // driver only turns the semicolons into blanks.
+    const auto quoted = [](QString value) {
+        value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+        return QLatin1Char('\'') + value + QLatin1Char('\'');
+    };
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(std::max(timeoutSeconds, 2))};
+    const std::pair<const char*, const QString*> tls[] = {
+        {"sslmode", &sslMode}, {"sslrootcert", &sslRootCert}, {"sslcert", &sslCert}, {"sslkey", &sslKey}};
+    for (const auto& [key, value] : tls)
+        if (!value->isEmpty())
+            options << QString::fromLatin1(key) + QLatin1Char('=') + quoted(*value);
+    return options.join(QLatin1Char(';'));
+}
+
+bool DbConfig::isLocalHost(const QString& host) {
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        return true; // libpq's default socket, or a socket folder
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6))
+            return true;
+        return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+QString DbConfig::defaultSslMode(const QString& host) {
+    return isLocalHost(host) ? QString() : QStringLiteral("verify-full");
 }
 
 QString readPasswordFile(const QString& path) {

@@ -24,6 +24,8 @@ public:
         Corrupt,            // the file fails its integrity check or is not a database
         PictureFileMissing, // piclib.db is gone while syslib.db is there
         MalformedText,      // a bound text holds a NUL or a lone surrogate: refused before the driver
+        ConnectionLost,     // the connection to the server broke; nothing of the work was committed
+        CommitUnknown,      // the connection broke while COMMIT was under way: the work may be stored
     };
 
     DbError(const QString& text, const QString& detail = {}, Kind kind = Kind::Failure);
@@ -34,6 +36,7 @@ public:
     const QString& detail() const { return detail_; }
     Kind kind() const { return kind_; }
     bool isBusy() const { return kind_ == Kind::Busy; }
+    bool isConnectionLost() const { return kind_ == Kind::ConnectionLost; }
 
 private:
     QString text_;

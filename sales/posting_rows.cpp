@@ -21,4 +21,12 @@ void appendPointsRow(Database& dm, const PointsChange& change) {
              change.before + change.change, change.text, change.type});
 }
 
+bool isStored(Database& dm, const char* table, const QString& serial, const QString& card,
+              const char* timeColumn, const QDateTime& time) {
+    return dm.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE lsh = ? AND cardnum = ? AND %2 = ?")
+                         .arg(QString::fromLatin1(table), QString::fromLatin1(timeColumn)),
+                     {serial, card, time})
+               .toLongLong() > 0;
+}
+
 } // namespace vd::posting

@@ -32,4 +32,13 @@ struct PointsChange {
 };
 void appendPointsRow(Database& dm, const PointsChange& change);
 
+// Whether the row a posting wrote to `table` (dindang, inpay, getliping,
+// undolog) is stored: the one with the posting's serial number, card and time
+// (`timeColumn`). Serial numbers are unique per table, so a row with the same
+// number but another card or time is another counter's, which took the number
+// after this posting failed. Asked on a new connection when the answer to the
+// posting's COMMIT was lost.
+bool isStored(Database& dm, const char* table, const QString& serial, const QString& card,
+              const char* timeColumn, const QDateTime& time);
+
 } // namespace vd::posting

@@ -37,13 +37,14 @@ PostingOutcome RechargePosting::post(const RechargeRequest& request, const Clock
 
         const double before = member->yuer;
         const double after = roundHalfAway(before + amount + bonus, 2);
+        const QDateTime now = clock.now();
         dm_.exec(QStringLiteral("UPDATE member SET yuer = ? WHERE id = ?"), {after, member->id});
         dm_.exec(
             QStringLiteral("INSERT INTO inpay (lsh, cardnum, pay, pay2, oldhave, nowhave, mytime, per, dem) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {serial, card, amount, bonus, before, after, clock.now(), request.operatorName,
+            {serial, card, amount, bonus, before, after, now, request.operatorName,
              rechargeText(amount, bonus, request.remark)});
-        tx.commit();
+        tx.commit([&] { return posting::isStored(dm_, "inpay", serial, card, "mytime", now); });
         return PostingOutcome::posted(serial, after, member->jifen);
     });
 }

@@ -130,7 +130,7 @@ PostingOutcome RedemptionPosting::post(const RedemptionRequest& request, const C
                          {newLevel, withLine(member->dem, note), id});
             }
         }
-        tx.commit();
+        tx.commit([&] { return posting::isStored(dm_, "getliping", serial, card, "gettime", now); });
         return PostingOutcome::posted(serial, member->yuer, left);
     });
 }

@@ -126,7 +126,11 @@ PostingOutcome SalePosting::post(const SaleRequest& request, const Clock& clock)
                     pointsAfter = had + bonus;
             }
         }
-        tx.commit();
+        // An order undone meanwhile by another counter has moved to undolog.
+        tx.commit([&] {
+            return posting::isStored(dm_, "dindang", serial, card, "buytime", now) ||
+                   posting::isStored(dm_, "undolog", serial, card, "buytime", now);
+        });
         return PostingOutcome::posted(serial, newBalance, pointsAfter);
     });
 }

@@ -15,6 +15,7 @@ namespace vd {
 namespace {
 
 using posting::appendPointsRow;
+using posting::isStored;
 using posting::lockMember;
 
 double cents(double amount) {
@@ -187,7 +188,7 @@ PostingOutcome SaleReversal::reverse(const SaleReversalRequest& request, const C
                   trimmed(request.remark), order.value(QStringLiteral("buytime")), order.num("willpay"), paid,
                   order.num("youhuiquan"), order.num("getjifen"), trimmed(order.text("paywhat")),
                   facts->referrer, facts->referrerPoints});
-        tx.commit();
+        tx.commit([&] { return isStored(dm_, "undolog", serial, buyerCard, "undotime", now); });
         return PostingOutcome::posted(serial, balance, buyerPoints);
     });
 }

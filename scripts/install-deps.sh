@@ -7,12 +7,12 @@ packages=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libsqlite3-dev libxlsxwriter-dev libsodium-dev libssl-dev
+  libsqlite3-dev libpq-dev libxlsxwriter-dev libsodium-dev libssl-dev
   clang libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   liblunar-date-dev libglib2.0-dev
   fonts-noto-cjk fonts-arphic-uming xvfb xauth
-  postgresql
+  postgresql openssl
   python3 python3-xlrd python3-openpyxl python3-olefile poppler-utils
 )
 

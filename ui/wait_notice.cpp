@@ -41,4 +41,23 @@ void WaitNotice::waitOver() {
     hide();
 }
 
+void LabelWaitNotice::waiting(const QString& text) {
+    if (!showing_) {
+        ownText_ = label_.text();
+        showing_ = true;
+    }
+    if (label_.text() == text)
+        return;
+    label_.setText(text);
+    label_.repaint();
+}
+
+void LabelWaitNotice::waitOver() {
+    if (!showing_)
+        return;
+    showing_ = false;
+    label_.setText(ownText_);
+    label_.repaint();
+}
+
 } // namespace vd

@@ -27,4 +27,23 @@ private:
     QLabel* text_;
 };
 
+// Says what the program waits for (another counter's lock, the connection to
+// the server being opened again) in a label of a window that is already
+// shown, and gives the label its own text back when the wait is over. It
+// paints at once instead of running the event loop, so that nothing else (a
+// timer, a click) runs while a statement or a transaction waits: fit for the
+// main window, whose screens run queries of their own.
+class LabelWaitNotice : public LockWaitObserver {
+public:
+    explicit LabelWaitNotice(QLabel& label) : label_(label) {}
+
+    void waiting(const QString& text) override;
+    void waitOver() override;
+
+private:
+    QLabel& label_;
+    QString ownText_;
+    bool showing_ = false;
+};
+
 } // namespace vd

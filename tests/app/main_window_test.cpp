@@ -27,16 +27,21 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <future>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace vd::test {
 namespace {
@@ -162,6 +167,51 @@ TEST_F(MainWindowTest, TodaysRemindersPopUpOnceAfterTheFirstActivation) {
 
     QCoreApplication::sendEvent(&window, &activate);
     EXPECT_FALSE(timer->isActive());
+}
+
+// While a statement waits (here for another program's lock on the database;
+// after a lost connection for the server) the status bar says so, without
+// letting anything else run, and shows its own text again afterwards.
+TEST_F(MainWindowTest, StatusBarSaysWhatAStatementWaitsFor) {
+    MainWindow window(services);
+    window.show();
+    auto* notice = window.findChild<QLabel*>(QStringLiteral("stbNotice"));
+    ASSERT_NE(notice, nullptr);
+    const QString credit = notice->text();
+    QStringList seen;
+    dm->setLockWait({std::chrono::seconds(10), [&](std::chrono::milliseconds) { seen << notice->text(); }});
+
+    std::promise<void> locked;
+    std::thread holder([&, file = path(QStringLiteral("syslib/syslib.db"))] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            db.setDatabaseName(file);
+            db.open();
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            locked.set_value();
+            QThread::msleep(1200);
+            query.exec(QStringLiteral("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    });
+    locked.get_future().wait();
+    {
+        Transaction tx(*dm);
+        tx.commit();
+    }
+    holder.join();
+    EXPECT_TRUE(seen.contains(
+        QStringLiteral("%1 正被其他收银台或程序使用，正在等待它完成……").arg(dm->config().place())))
+        << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(notice->text(), credit);
+    ASSERT_NE(dm->lockWaitObserver(), nullptr);
+
+    // The same place says that the connection to the server is being opened again.
+    dm->lockWaitObserver()->waiting(Database::reconnectingText());
+    EXPECT_EQ(notice->text(), QStringLiteral("与数据库服务器的连接中断，正在重新连接……"));
+    dm->lockWaitObserver()->waitOver();
+    EXPECT_EQ(notice->text(), credit);
 }
 
 TEST_F(MainWindowTest, NothingDueStartsNoTimer) {

@@ -69,6 +69,15 @@ TEST_F(DatabaseSettingsTest, FileThatCannotBeUsedStopsTheProgramNamingLineAndPro
         {"relative password file", "[database]\nserver=db\npasswordfile=pgpass\n",
          "passwordfile 的值“pgpass”"},
         {"line without a key", "[database]\nserver\n", "第2行无法识别：“server”"},
+        {"unknown TLS mode", "[database]\nserver=db\nsslmode=verify\n",
+         "第3行：sslmode 的值“verify”不是可用的加密方式"},
+        {"TLS mode in capitals", "[database]\nserver=db\nsslmode=VERIFY-FULL\n", "sslmode 的值“VERIFY-FULL”"},
+        {"relative root certificate", "[database]\nserver=db\nsslrootcert=ca.crt\n",
+         "sslrootcert 的值“ca.crt”不是完整路径"},
+        {"semicolon in a certificate's path", "[database]\nserver=db\nsslcert=/etc/a;b/c.crt\nsslkey=/k\n",
+         "sslcert 的值“/etc/a;b/c.crt”含有分号"},
+        {"certificate without its key", "[database]\nserver=db\nsslcert=/etc/vipdesk/c.crt\n",
+         "sslcert 和 sslkey 要一起设置"},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,11 +131,60 @@ TEST_F(DatabaseSettingsTest, WrittenAsDocumentedTheFileIsRead) {
         write(QByteArray("[database]\nserver=") + server + "\n");
         EXPECT_EQ(read().host, QString::fromLatin1(server));
     }
+    write("[database]\nserver=db.shop.lan\nsslmode=verify-ca\nsslrootcert=/etc/vipdesk/shop ca.crt\n"
+          "sslcert=/etc/vipdesk/counter1.crt\nsslkey=/etc/vipdesk/counter1.key\n");
+    const DbConfig tls = read();
+    EXPECT_EQ(tls.sslMode, QStringLiteral("verify-ca"));
+    EXPECT_EQ(tls.sslRootCert, QStringLiteral("/etc/vipdesk/shop ca.crt"));
+    EXPECT_EQ(tls.sslCert, QStringLiteral("/etc/vipdesk/counter1.crt"));
+    EXPECT_EQ(tls.sslKey, QStringLiteral("/etc/vipdesk/counter1.key"));
+    EXPECT_EQ(tls.connectOptions(5),
+              QStringLiteral("connect_timeout=5;sslmode='verify-ca';sslrootcert='/etc/vipdesk/shop ca.crt';"
+                             "sslcert='/etc/vipdesk/counter1.crt';sslkey='/etc/vipdesk/counter1.key'"));
+
     // An empty file, or one without a server, keeps the files beside the program.
     write("");
     EXPECT_EQ(read().backend, Backend::Sqlite);
     write("[database]\nserver=\nport=\n");
     EXPECT_EQ(read().backend, Backend::Sqlite);
+}
+
+// A counter never sends its password in the clear over a network: a server
+// that is not on this computer is reached with verify-full unless the file
+// says otherwise.
+TEST_F(DatabaseSettingsTest, ServerElsewhereIsVerifiedByDefault) {
+    struct Case {
+        const char* server;
+        const char* sslmode; // as written; empty: not written
+        const char* used;
+    };
+    const Case cases[] = {
+        {"db.shop.lan", "", "verify-full"},
+        {"192.168.1.20", "", "verify-full"},
+        {"fe80::1", "", "verify-full"},
+        {"localhost.example.com", "", "verify-full"},
+        {"db.shop.lan", "require", "require"},
+        {"db.shop.lan", "disable", "disable"},
+        {"localhost", "", ""},
+        {"LOCALHOST", "", ""},
+        {"127.0.0.1", "", ""},
+        {"127.8.9.10", "", ""},
+        {"::1", "", ""},
+        {"::ffff:127.0.0.1", "", ""},
+        {"/var/run/postgresql", "", ""},
+        {"localhost", "verify-full", "verify-full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.sslmode);
+        QByteArray text = QByteArray("[database]\nserver=") + c.server + "\n";
+        if (*c.sslmode)
+            text += QByteArray("sslmode=") + c.sslmode + "\n";
+        write(text);
+        const DbConfig config = read();
+        EXPECT_EQ(config.sslMode, QString::fromLatin1(c.used));
+        EXPECT_EQ(config.connectOptions().contains(QLatin1String("sslmode=")), *c.used != 0)
+            << config.connectOptions().toStdString();
+    }
 }
 
 } // namespace

@@ -114,8 +114,8 @@ protected:
 
     std::unique_ptr<Database> dm;
 
-private:
-    // Schema set-up outside the module under test.
+    // A statement on a connection of its own, outside the module under test
+    // (PostgreSQL only).
     void adminQuery(const QString& sql) {
         const QString name = QStringLiteral("vd_test_admin");
         {
@@ -132,6 +132,7 @@ private:
         QSqlDatabase::removeDatabase(name);
     }
 
+private:
     Backend backend_ = Backend::Sqlite;
     QTemporaryDir dir_;
     DbConfig config_;

@@ -4,6 +4,7 @@
 #include "sales/receipt_printing.h"
 #include "sales/recharge_posting.h"
 #include "sales/sales_screens.h"
+#include "server_faults.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "ui/amount_edit.h"
@@ -18,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -39,8 +41,13 @@ public:
 // with member 1001 (balance 50) and a locked card 1002.
 class RechargeScreenTest : public MemberScreenTest {
 protected:
+    // The shop's database: SQLite unless a test of the server says otherwise.
+    virtual Backend backend() const { return Backend::Sqlite; }
+
     void SetUp() override {
-        MemberScreenTest::SetUp();
+        openBoth(backend());
+        if (IsSkipped())
+            return;
         addMember(QStringLiteral("1001"), QStringLiteral("张三"));
         dm->exec(QStringLiteral("UPDATE member SET yuer = 50, jifen = 33 WHERE cardnum = '1001'"));
         addMember(QStringLiteral("1002"), QStringLiteral("李四"), {}, QStringLiteral("普通会员"), 1);
@@ -288,6 +295,43 @@ TEST_F(RechargeScreenTest, SaysOnThePageWhileAnotherCounterIsSaving) {
     EXPECT_TRUE(noticed.filter(QStringLiteral("正被其他收银台或程序使用，正在等待它完成")).size() > 0)
         << noticed.join(u'|').toStdString();
     EXPECT_EQ(notice->text(), QString());
+}
+
+// The same page on the shop's server, which restarts or ends the counter's
+// session while the operator fills the page in.
+class RechargeScreenOnServerTest : public RechargeScreenTest, public ::testing::WithParamInterface<Backend> {
+protected:
+    Backend backend() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, RechargeScreenOnServerTest, ::testing::Values(Backend::Postgres),
+                         backendParamName);
+
+TEST_P(RechargeScreenOnServerTest, SessionEndedBeforeSavingIsOpenedAgainAndTheRechargeStoredOnce) {
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    // Stands in for the main window's status bar.
+    RecordingObserver statusBar;
+    dm->setLockWaitObserver(&statusBar);
+
+    QTest::keyClicks(child<QLineEdit>("re1"), QStringLiteral("1001"));
+    QTest::mouseClick(child<QAbstractButton>("sb1"), Qt::LeftButton);
+    ASSERT_EQ(label("cardnum"), QStringLiteral("1001"));
+    QLineEdit* amount = child<AmountEdit>("re2")->findChild<QLineEdit*>();
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, QStringLiteral("100"));
+
+    // The server ends the session (a restart, an administrator) before the click.
+    endSession(config(), *dm);
+    prompter.yes();
+    QTest::mouseClick(child<QAbstractButton>("rechargeButton"), Qt::LeftButton);
+
+    EXPECT_EQ(prompter.texts(), QStringList({"确定要对会员卡号1001 进行充值操作吗?", "充值成功"}));
+    EXPECT_EQ(statusBar.texts, QStringList{QStringLiteral("与数据库服务器的连接中断，正在重新连接……")});
+    EXPECT_GE(statusBar.over, 1);
+    EXPECT_EQ(balance(QStringLiteral("1001")), QStringLiteral("150"));
+    EXPECT_EQ(count(QStringLiteral("inpay")), 1);
+    EXPECT_EQ(dm->connectionCounts().reconnects, 1);
+    dm->setLockWaitObserver(nullptr);
 }
 
 } // namespace

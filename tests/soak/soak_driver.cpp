@@ -4,15 +4,22 @@
 // checks it afterwards.
 //
 //   soak_driver setup DB                  a new shop: members S001..S200 and three gifts
-//   soak_driver post [--seed N] [--seconds N] DB
-//                                         posts until killed or for N seconds; prints
-//                                         "KIND SERIAL" once each posting is committed,
-//                                         and a "# ..." line of counts at the end
+//   soak_driver post [--seed N] [--seconds N] [--tags NAME] [--stop-file FILE] DB
+//                                         posts until killed, for N seconds or until FILE
+//                                         exists; prints "KIND SERIAL TAG MS" once each
+//                                         posting is committed, "FAILED KIND TAG MS" for one
+//                                         that failed with nothing stored and "UNSURE KIND
+//                                         TAG MS" for one whose COMMIT may or may not have
+//                                         been stored (MS: the time, in milliseconds since
+//                                         1970), and a "# ..." line of counts at the end.
+//                                         Each posting carries its TAG (NAME-n) in the
+//                                         remark or operator column of its main row.
 //   soak_driver check [--acknowledged FILE]... DB
 //                                         integrity, the data check, balances against
 //                                         the history, serial numbers unique and
-//                                         without gaps per day and kind, and every
-//                                         acknowledged posting stored
+//                                         without gaps per day and kind, every
+//                                         acknowledged posting stored once and every
+//                                         failed one not at all
 // DB is --sqlite FOLDER (the syslib folder) or --postgres "CONNECTION".
 #include "admin/data_check.h"
 #include "data/data_module.h"
@@ -25,6 +32,7 @@
 #include "util/clock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
@@ -60,6 +68,8 @@ struct Options {
     bool sqlite = true;
     quint32 seed = 1;
     int seconds = 0;
+    QString tags;
+    QString stopFile;
     QStringList acknowledged;
 };
 
@@ -74,6 +84,10 @@ std::optional<Options> parse(const QStringList& args) {
             o.seed = next.toUInt();
         } else if (a == QLatin1String("--seconds")) {
             o.seconds = next.toInt();
+        } else if (a == QLatin1String("--tags")) {
+            o.tags = next;
+        } else if (a == QLatin1String("--stop-file")) {
+            o.stopFile = next;
         } else if (a == QLatin1String("--acknowledged")) {
             o.acknowledged << next;
         } else if (a == QLatin1String("--sqlite")) {
@@ -122,13 +136,17 @@ int post(Database& dm, const Options& o) {
     MemberStore store(dm, clock);
     std::deque<QString> mySales; // recent sales of this process, to undo some
     QMap<QString, int> done;
-    int refused = 0, failed = 0;
+    int refused = 0, failed = 0, unsure = 0;
     const QDeadlineTimer deadline =
         o.seconds > 0 ? QDeadlineTimer(qint64(o.seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QString tagPrefix = o.tags.isEmpty() ? QStringLiteral("p%1").arg(o.seed) : o.tags;
+    int attempt = 0;
+    const auto millis = [] { return QString::number(QDateTime::currentMSecsSinceEpoch()); };
 
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && (o.stopFile.isEmpty() || !QFile::exists(o.stopFile))) {
         const QString card = cardOf(uniform(1, kMembers));
         const int roll = uniform(1, 100);
+        const QString tag = QStringLiteral("%1-%2").arg(tagPrefix).arg(++attempt);
         QString kind;
         PostingOutcome outcome;
         try {
@@ -142,6 +160,7 @@ int post(Database& dm, const Options& o) {
                 request.paid = amounts.paid;
                 request.points = amounts.points;
                 request.payment = roll <= 25 ? PaymentMethod::CardBalance : PaymentMethod::Cash;
+                request.remark = tag;
                 request.lines = {{QStringLiteral("P%1").arg(uniform(1, 9)),
                                   QStringLiteral("商品"),
                                   QString::number(request.total),
@@ -155,16 +174,15 @@ int post(Database& dm, const Options& o) {
                 }
             } else if (roll <= 75) {
                 kind = QStringLiteral("CZ");
-                outcome = recharge.post(
-                    {card, uniform(10, 5000) / 10.0, double(uniform(0, 2) * 5), {}, QStringLiteral("soak")},
-                    clock);
+                outcome = recharge.post({card, uniform(10, 5000) / 10.0, double(uniform(0, 2) * 5), {}, tag},
+                                        clock);
             } else if (roll <= 92) {
                 kind = QStringLiteral("LP");
                 const int gift = uniform(1, 3);
                 outcome = redemption.post(
                     {card,
                      {{QStringLiteral("G%1").arg(gift), QStringLiteral("礼品"), 10 * gift, uniform(1, 2)}},
-                     QStringLiteral("soak")},
+                     tag},
                     clock);
             } else if (roll <= 99) {
                 kind = QStringLiteral("UNDO");
@@ -172,11 +190,8 @@ int post(Database& dm, const Options& o) {
                     continue;
                 const std::size_t pick = std::size_t(uniform(0, int(mySales.size()) - 1));
                 const QString serial = mySales[pick];
-                outcome = reversal.reverse({serial,
-                                            roll % 2 ? RefundMethod::ToCard : RefundMethod::Cash,
-                                            {},
-                                            QStringLiteral("soak")},
-                                           clock);
+                outcome = reversal.reverse(
+                    {serial, roll % 2 ? RefundMethod::ToCard : RefundMethod::Cash, {}, tag}, clock);
                 if (outcome)
                     mySales.erase(mySales.begin() + std::ptrdiff_t(pick));
             } else {
@@ -203,7 +218,13 @@ int post(Database& dm, const Options& o) {
                 }
             }
         } catch (const DbError& error) {
+            // Every failure counts; one whose COMMIT may have been stored also as unsure.
             ++failed;
+            const bool maybeStored = error.kind() == DbError::Kind::CommitUnknown;
+            unsure += maybeStored ? 1 : 0;
+            say(QStringLiteral("%1 %2 %3 %4")
+                    .arg(maybeStored ? QStringLiteral("UNSURE") : QStringLiteral("FAILED"), kind,
+                         kind == QLatin1String("FORM") ? QStringLiteral("-") : tag, millis()));
             complain(QStringLiteral("%1 failed: %2").arg(kind, error.detail()));
             continue;
         }
@@ -212,16 +233,22 @@ int post(Database& dm, const Options& o) {
             continue;
         }
         ++done[kind];
-        say(kind + QLatin1Char(' ') + outcome.serial);
+        say(QStringLiteral("%1 %2 %3 %4").arg(kind, outcome.serial, tag, millis()));
     }
-    say(QStringLiteral("# sales=%1 recharges=%2 redemptions=%3 undos=%4 forms=%5 refused=%6 failed=%7")
+    const Database::ConnectionCounts& counts = dm.connectionCounts();
+    say(QStringLiteral("# sales=%1 recharges=%2 redemptions=%3 undos=%4 forms=%5 refused=%6 failed=%7 "
+                       "unsure=%8 reconnects=%9 confirmed=%10 redone=%11")
             .arg(done.value(QStringLiteral("BH")))
             .arg(done.value(QStringLiteral("CZ")))
             .arg(done.value(QStringLiteral("LP")))
             .arg(done.value(QStringLiteral("UNDO")))
             .arg(done.value(QStringLiteral("FORM")))
             .arg(refused)
-            .arg(failed));
+            .arg(failed)
+            .arg(unsure)
+            .arg(counts.reconnects)
+            .arg(counts.commitsConfirmed)
+            .arg(counts.commitsRedone));
     return 0;
 }
 
@@ -298,8 +325,18 @@ void checkSerialRuns(Database& dm, QStringList& problems) {
     }
 }
 
-// Every posting a counter saw committed is stored.
-void checkAcknowledged(Database& dm, const QStringList& files, QStringList& problems, int& acknowledged) {
+// What the counters reported, read back from their output.
+struct Reported {
+    int acknowledged = 0;
+    int storedOnce = 0;   // acknowledged and found stored exactly once
+    int failed = 0;       // failed with nothing stored
+    int unsure = 0;       // COMMIT under way when the connection broke
+    int unsureStored = 0; // ... and found stored
+};
+
+// Every posting a counter saw committed is stored, once; every one that failed
+// with nothing stored is not.
+void checkReported(Database& dm, const QStringList& files, QStringList& problems, Reported& reported) {
     const auto serials = [&](const char* sql) {
         QSet<QString> set;
         for (const Row& row : dm.select(QString::fromLatin1(sql)))
@@ -312,6 +349,20 @@ void checkAcknowledged(Database& dm, const QStringList& files, QStringList& prob
         {QStringLiteral("LP"), serials("SELECT lsh FROM getliping")},
         {QStringLiteral("UNDO"), serials("SELECT lsh FROM undolog")},
     };
+    // The main rows per tag: a sale's is in its remark, the others' in the operator column.
+    const auto tagged = [&](const char* sql) {
+        QHash<QString, int> count;
+        for (const Row& row : dm.select(QString::fromLatin1(sql)))
+            ++count[row.text(QStringLiteral("tag")).trimmed()];
+        return count;
+    };
+    const QHash<QString, QHash<QString, int>> byTag{
+        {QStringLiteral("BH"), tagged("SELECT dem AS tag FROM dindang")},
+        {QStringLiteral("CZ"), tagged("SELECT per AS tag FROM inpay")},
+        {QStringLiteral("LP"), tagged("SELECT per AS tag FROM getliping")},
+        {QStringLiteral("UNDO"), tagged("SELECT per AS tag FROM undolog")},
+    };
+    const QSet<QString>& undone = stored.value(QStringLiteral("UNDO"));
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -322,11 +373,46 @@ void checkAcknowledged(Database& dm, const QStringList& files, QStringList& prob
         text.truncate(text.lastIndexOf(QLatin1Char('\n')) + 1); // a line cut by the kill was not acknowledged
         for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList parts = line.split(QLatin1Char(' '));
-            if (parts.size() != 2 || !stored.contains(parts[0]))
+            if (parts.size() >= 3 &&
+                (parts[0] == QLatin1String("FAILED") || parts[0] == QLatin1String("UNSURE"))) {
+                const QString& kind = parts[1];
+                const QString& tag = parts[2];
+                if (!byTag.contains(kind))
+                    continue;
+                const int rows = byTag.value(kind).value(tag);
+                if (parts[0] == QLatin1String("FAILED")) {
+                    ++reported.failed;
+                    if (rows != 0)
+                        problems << QStringLiteral("失败的%1 %2 却保存了").arg(kind, tag);
+                } else {
+                    ++reported.unsure;
+                    reported.unsureStored += rows > 0 ? 1 : 0;
+                    if (rows > 1)
+                        problems << QStringLiteral("%1 %2 保存了%3次").arg(kind, tag).arg(rows);
+                }
                 continue;
-            ++acknowledged;
-            if (!stored.value(parts[0]).contains(parts[1]))
-                problems << QStringLiteral("已确认的%1 %2 没有保存").arg(parts[0], parts[1]);
+            }
+            if (parts.size() < 2 || !stored.contains(parts[0]))
+                continue;
+            ++reported.acknowledged;
+            const QString& kind = parts[0];
+            const QString& serial = parts[1];
+            if (!stored.value(kind).contains(serial)) {
+                problems << QStringLiteral("已确认的%1 %2 没有保存").arg(kind, serial);
+                continue;
+            }
+            if (parts.size() < 3)
+                continue;
+            // Stored once: one main row with the tag (a sale undone since has left
+            // its row for the undo log).
+            const int rows = byTag.value(kind).value(parts[2]);
+            const bool once =
+                rows == 1 || (rows == 0 && kind == QLatin1String("BH") && undone.contains(serial));
+            if (once)
+                ++reported.storedOnce;
+            else
+                problems
+                    << QStringLiteral("已确认的%1 %2（%3）保存了%4次").arg(kind, serial, parts[2]).arg(rows);
         }
     }
 }
@@ -343,8 +429,8 @@ int check(Database& dm, const Options& o) {
         problems << v.text();
     checkBalances(dm, problems);
     checkSerialRuns(dm, problems);
-    int acknowledged = 0;
-    checkAcknowledged(dm, o.acknowledged, problems, acknowledged);
+    Reported reported;
+    checkReported(dm, o.acknowledged, problems, reported);
     for (const QString& problem : problems)
         say(problem);
     const auto count = [&](const char* table) {
@@ -352,7 +438,7 @@ int check(Database& dm, const Options& o) {
             .toLongLong();
     };
     say(QStringLiteral("# problems=%1 sales=%2 undone=%3 recharges=%4 redemptions=%5 pointsrows=%6 "
-                       "manual=%7 acknowledged=%8")
+                       "manual=%7 acknowledged=%8 storedonce=%9 failed=%10 unsure=%11 unsurestored=%12")
             .arg(problems.size())
             .arg(count("dindang"))
             .arg(count("undolog"))
@@ -360,7 +446,11 @@ int check(Database& dm, const Options& o) {
             .arg(count("getliping"))
             .arg(report.pointsRows)
             .arg(report.manualChanges)
-            .arg(acknowledged));
+            .arg(reported.acknowledged)
+            .arg(reported.storedOnce)
+            .arg(reported.failed)
+            .arg(reported.unsure)
+            .arg(reported.unsureStored));
     return problems.isEmpty() ? 0 : 1;
 }
 
