@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QDateTimeEdit;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 
@@ -47,10 +48,16 @@ public:
     void setBefore(const QDateTime& moment);
     void startClearing(); // "开始清理"
 
+    HistoryClearing& service() { return clearing_; }
+
 private:
+    // Shows the moment of a clearing left unfinished, if any, and offers it.
+    void showPending();
+
     Prompter& prompter_;
     HistoryClearing clearing_;
     QDateTimeEdit* before_ = nullptr;
+    QLabel* pendingNote_ = nullptr;
     QProgressBar* progress_ = nullptr;
 };
 
