@@ -257,40 +257,54 @@ void HistoryClearing::run(Run& r) {
         }
     }
 }
-// The oldest `limit` records before the moment (a few more when several share
-// the last one's time) with their lines. On SQLite the batch holds the only
-// write lock, so the two deletions see the same records; on PostgreSQL another
-// counter may commit between two statements, so the lines go with exactly the
-// records that one statement deleted.
+
+// The oldest `limit` records before the moment, in the order of their time and
+// then `id` (so that a batch stays as small as asked even when thousands of
+// records share one time), with their lines. On SQLite the batch holds the
+// only write lock, so the two deletions see the same records; on PostgreSQL
+// another counter may commit between two statements, so the lines go with
+// exactly the records that one statement deleted.
 HistoryClearing::Batch HistoryClearing::clearRecords(Run& r, const Step& step, int limit) {
     const QString table = latin(step.table);
     const QString time = latin(step.time);
-    QVariant last = dm_.scalar(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1 < ? ORDER BY %1 LIMIT 1 OFFSET ?").arg(time, table),
-        {r.moment, limit - 1});
-    if (last.isNull())
-        last = r.moment;
-    const QString condition = QStringLiteral("%1 < ? AND %1 <= ?").arg(time);
-    const Params params{r.moment, last};
+    const auto last =
+        dm_.selectOne(QStringLiteral("SELECT %1, id FROM %2 WHERE %1 < ? ORDER BY %1, id LIMIT 1 OFFSET ?")
+                          .arg(time, table),
+                      {r.moment, limit - 1});
     Batch batch;
-    if (!step.lines) {
-        batch.records = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params);
-    } else if (dm_.dialect().isSqlite()) {
-        batch.lines = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE lsh IN (SELECT lsh FROM %2 WHERE %3)")
-                                   .arg(latin(step.lines), table, condition),
-                               params);
-        batch.records = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params);
-    } else {
-        const auto row = dm_.selectOne(
-            QStringLiteral(
-                "WITH gone AS (DELETE FROM %1 WHERE %2 RETURNING lsh), "
-                "lines AS (DELETE FROM %3 WHERE lsh IN (SELECT lsh FROM gone) RETURNING 1) "
-                "SELECT (SELECT count(*) FROM gone) AS records, (SELECT count(*) FROM lines) AS lines")
-                .arg(table, condition, latin(step.lines)),
-            params);
-        batch.records = row ? int(row->integer(QStringLiteral("records"))) : 0;
-        batch.lines = row ? int(row->integer(QStringLiteral("lines"))) : 0;
+    const auto erase = [&](const QString& condition, const Params& params) {
+        if (!step.lines) {
+            batch.records = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params);
+        } else if (dm_.dialect().isSqlite()) {
+            batch.lines = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE lsh IN (SELECT lsh FROM %2 WHERE %3)")
+                                       .arg(latin(step.lines), table, condition),
+                                   params);
+            batch.records = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params);
+        } else {
+            const auto row = dm_.selectOne(
+                QStringLiteral(
+                    "WITH gone AS (DELETE FROM %1 WHERE %2 RETURNING lsh), "
+                    "lines AS (DELETE FROM %3 WHERE lsh IN (SELECT lsh FROM gone) RETURNING 1) "
+                    "SELECT (SELECT count(*) FROM gone) AS records, (SELECT count(*) FROM lines) AS lines")
+                    .arg(table, condition, latin(step.lines)),
+                params);
+            batch.records = row ? int(row->integer(QStringLiteral("records"))) : 0;
+            batch.lines = row ? int(row->integer(QStringLiteral("lines"))) : 0;
+        }
+    };
+    if (last) {
+        // Up to that one, which is before the moment: the index on the time
+        // finds the range (one upper bound only, or SQLite may take the
+        // moment's and read every record before it), `id` splits its last time.
+        const QVariant lastTime = last->value(time);
+        erase(QStringLiteral("%1 <= ? AND (%1 < ? OR id <= ?)").arg(time),
+              {lastTime, lastTime, last->integer(QStringLiteral("id"))});
     }
+    // Fewer records than asked are left (or a time that did not compare equal
+    // to itself kept the bounded deletion from taking any): the rest at once,
+    // so that a batch that deletes nothing means the step is over.
+    if (batch.records == 0)
+        erase(QStringLiteral("%1 < ?").arg(time), {r.moment});
     batch.units = batch.records;
     batch.handled = batch.records;
     return batch;

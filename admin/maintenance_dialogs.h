@@ -48,8 +48,6 @@ public:
     void setBefore(const QDateTime& moment);
     void startClearing(); // "开始清理"
 
-    HistoryClearing& service() { return clearing_; }
-
 private:
     // Shows the moment of a clearing left unfinished, if any, and offers it.
     void showPending();

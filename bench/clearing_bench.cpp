@@ -6,8 +6,8 @@
 //
 // FOLDER holds syslib.db (a copy of the large shop: the clearing deletes from
 // it); BEFORE is the moment ("yyyy-MM-dd HH:mm:ss"). --one-transaction runs the
-// whole clearing inside one transaction, as it was done before it went in
-// batches. A second process (this program as "counter") posts recharges to
+// whole clearing inside one transaction, one statement per table, as it was
+// done before it went in batches. A second process (this program as "counter") posts recharges to
 // the same folder until the clearing is over.
 #include "admin/data_check.h"
 #include "admin/database_maintenance.h"
@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     took.start();
     HistoryClearing::Counts counts;
     if (oneTransaction) {
+        HistoryClearing::Batching whole;
+        whole.firstRows = whole.maxRows = 1'000'000'000;
+        clearing.setBatching(whole);
         Transaction tx(dm);
         counts = clearing.clear(before);
         tx.commit();
@@ -116,9 +119,11 @@ int main(int argc, char** argv) {
         QString::fromLatin1(other.readAllStandardOutput()).split(QLatin1Char(' '));
 
     std::printf("%s\n", qPrintable(HistoryClearing::report(counts)));
-    std::printf("clearing: %.1f s, longest batch %lld ms%s\n", seconds,
-                static_cast<long long>(clearing.longestBatch().count()),
-                oneTransaction ? " (one transaction)" : "");
+    if (oneTransaction)
+        std::printf("clearing: %.1f s in one transaction\n", seconds);
+    else
+        std::printf("clearing: %.1f s, longest batch %lld ms\n", seconds,
+                    static_cast<long long>(clearing.longestBatch().count()));
     std::printf("other counter meanwhile: %s recharges posted, %s failed, longest %s ms\n",
                 qPrintable(counterFigures.value(0)), qPrintable(counterFigures.value(1)),
                 qPrintable(counterFigures.value(2).trimmed()));

@@ -261,6 +261,23 @@ TEST_P(ClearingTest, OldHistoryGoesAndThePointsChainStillEndsAtThePoints) {
     EXPECT_EQ(snapshot(), kCleared);
 }
 
+// Records posted in the same second still go a batch's worth at a time, so
+// that a batch stays short however many share the time it stops at.
+TEST_P(ClearingTest, RecordsSharingATimeStillGoABatchAtATime) {
+    dm->exec("INSERT INTO inpay (lsh, cardnum, mytime, pay) VALUES ('C3', 'B', '2023-01-01 08:00:00', 1), "
+             "('C4', 'B', '2023-01-01 08:00:00', 1), ('C5', 'B', '2023-01-01 08:00:00', 1)");
+    HistoryClearing clearing(*dm);
+    HistoryClearing::Batching two;
+    two.firstRows = two.maxRows = 2;
+    clearing.setBatching(two);
+    std::vector<int> seen;
+    clearing.clear(cutoff, [&](int done, int) { seen.push_back(done); });
+    // orders 2 + 1, recharges 2 + 2, the redemption, both cards at once (one
+    // row deleted, two carried), the undone order
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 5, 7, 8, 11, 12}));
+    EXPECT_EQ(snapshot(), kCleared);
+}
+
 // A clearing stopped after any batch (the program killed between two of them)
 // leaves a sound shop and a pending clearing; the next clearing, whatever its
 // moment, finishes it first and ends where an uninterrupted one ends.
