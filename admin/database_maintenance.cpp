@@ -209,7 +209,8 @@ void HistoryClearing::run(Run& r) {
         const QString nextStep = next == all.end() ? QString() : latin(next->table);
         int limit = std::clamp(batching_.firstRows, 1, std::max(1, batching_.maxRows));
         for (;;) {
-            milliseconds held{0};
+            milliseconds held{0};   // begin to end of commit
+            milliseconds worked{0}; // without the commit, whose cost does not grow with the batch
             const Batch batch = retryWrites(dm_, [&] {
                 Transaction tx(dm_);
                 QElapsedTimer timer;
@@ -227,6 +228,7 @@ void HistoryClearing::run(Run& r) {
                     else
                         remember(r, nextStep, QString());
                 }
+                worked = milliseconds(timer.elapsed());
                 tx.commit();
                 held = milliseconds(timer.elapsed());
                 return done;
@@ -249,9 +251,11 @@ void HistoryClearing::run(Run& r) {
             r.done += batch.handled;
             if (r.progress && *r.progress)
                 (*r.progress)(r.done, std::max(r.done, r.total));
-            // Next batch sized to take about the target time.
+            // Next batch sized for its work to take about the target time: the
+            // commit (a flush to disk) is left out, or a slow disk would shrink
+            // the batches until flushing was all they did.
             const double target = double(batching_.target.count());
-            const double took = std::max(1.0, double(held.count()));
+            const double took = std::max(1.0, double(worked.count()));
             const double factor = std::clamp(target / took, 0.25, 2.0);
             limit = std::clamp(int(limit * factor), 1, std::max(1, batching_.maxRows));
         }
@@ -347,10 +351,14 @@ HistoryClearing::Batch HistoryClearing::clearChain(Run& r, const Step& step, int
                                      values.prepend(QString::fromUtf8(c.noteText));
                                      return Params(values);
                                  }());
-    batch.records = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 AND id < (SELECT max(x.id) FROM %1 x "
-                                            "WHERE x.%3 = %1.%3 AND x.%4 < ?)")
-                                 .arg(table, range, card, time),
-                             with({last, r.moment}));
+    // Every row of those cards before the carried one, found through the index
+    // on card and id (the carried row is each card's latest before the moment).
+    batch.records =
+        dm_.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT m.id FROM %1 m JOIN (SELECT %3 AS c, "
+                                "max(id) AS keep FROM %1 WHERE %2 AND %4 < ? GROUP BY %3) k "
+                                "ON m.%3 = k.c AND m.id < k.keep)")
+                     .arg(table, range, card, time),
+                 with({last, r.moment}));
     batch.units = int(cards.size());
     batch.handled = batch.records + carried;
     batch.mark = QLatin1Char('>') + last;
