@@ -108,8 +108,8 @@ public:
     };
 
     // How long one batch may hold the database. A batch starts at `firstRows`
-    // records (cards, for a running history) and grows or shrinks towards
-    // `target`, between 1 and `maxRows`.
+    // records (cards, for a running history) and grows or shrinks so that its
+    // work before the commit takes about `target`, between 1 and `maxRows`.
     struct Batching {
         std::chrono::milliseconds target{200};
         int firstRows = 200;
