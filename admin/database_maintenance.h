@@ -4,11 +4,14 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vd {
 
+class Clock;
 class Database;
 
 // What the operator reads after a backup or restore.
@@ -62,36 +65,104 @@ private:
     std::function<void()> afterReplace_;
 };
 
-// Clears old transaction history: every table below, rows older than the
-// chosen moment, in one transaction. Members, balances and points stay.
+// Clears old transaction history: the rows of the tables below that are older
+// than the chosen moment. Members, balances and points stay.
+//
+// The work goes in short batches, each its own transaction of about
+// `Batching::target`, so that the other counters post between them instead of
+// waiting for the whole clearing. Every batch leaves the shop whole: an
+// order goes with its lines, and a member's running history (points, see
+// Chain) loses its rows before the moment together with the change of the
+// member's latest such row into a carry-forward row, so the history that is
+// kept still starts at 0 and ends at the member's figure.
+//
+// A clearing is written down in `clearlog` before its first batch, with the
+// step under way and how far it got, and marked finished after its last: one
+// that was cut short (the program killed, the power gone, a failure) is
+// continued from there by the next clearing, whatever moment that one was
+// asked for (pending()).
 class HistoryClearing {
 public:
+    // A history whose rows carry a running figure: per card, in the order of
+    // `id`, each row starts (`start`) where the one before it ended (`end`),
+    // and the last one ends at the member's figure. Clearing keeps, for each
+    // card, the latest row before the moment as the new start of the history:
+    // it becomes a carry-forward row from 0 to where that row ended, with the
+    // serial number blanked and `note` set to `noteText`; every row before it
+    // goes.
+    struct Chain {
+        const char* table;
+        const char* time;
+        const char* card;
+        const char* start;
+        const char* change;
+        const char* end;
+        const char* serial;
+        const char* note;
+        const char* noteText;
+    };
+
+    // One kind of record. `lines`, when set, names the table of the record's
+    // lines (same `lsh`), which go in the same batch as their record; `chain`
+    // marks a running history.
     struct Step {
         const char* table;
-        const char* label; // what the progress shows
-        // The condition on the table's rows; one `?` for the moment.
-        const char* condition;
+        const char* label; // what the report calls the rows
+        const char* time;
+        const char* lines = nullptr;
+        const char* linesLabel = nullptr;
+        const Chain* chain = nullptr;
     };
-    // The cleared tables in the order of deletion: lines before their orders.
+    // The cleared records in the order of clearing.
     static const std::vector<Step>& steps();
 
     struct Counts {
-        std::vector<std::pair<QString, int>> deleted; // table and rows deleted, in step order
+        // label and rows deleted: each step's lines, then its records
+        std::vector<std::pair<QString, int>> deleted;
         int total() const;
     };
 
-    explicit HistoryClearing(Database& dm);
+    // How long one batch may hold the database. A batch starts at `firstRows`
+    // records (cards, for a running history) and grows or shrinks so that its
+    // work before the commit takes about `target`, between 1 and `maxRows`.
+    struct Batching {
+        std::chrono::milliseconds target{200};
+        int firstRows = 200;
+        int maxRows = 20'000;
+    };
 
-    // Deletes the history before `before`. `progress` hears (steps done, steps)
-    // after each step. Before the points history goes, each affected member's
-    // latest row before the moment is kept as a carry-forward row, so the
-    // remaining history still ends at the member's points.
+    explicit HistoryClearing(Database& dm);
+    HistoryClearing(Database& dm, const Clock& clock);
+
+    void setBatching(const Batching& batching) { batching_ = batching; }
+
+    // The moment of a clearing that was started and not finished, if any.
+    std::optional<QDateTime> pending();
+
+    // Finishes a clearing left unfinished, then deletes the history before
+    // `before` (nothing more when the unfinished one reached as far). `progress`
+    // hears (rows done, rows to do) after each batch, outside its transaction.
+    // A failure (DbError, or whatever `progress` throws) stops between two
+    // batches: what was committed stays, and the next clearing continues.
     Counts clear(const QDateTime& before, const std::function<void(int done, int total)>& progress = {});
+
+    // The longest time one batch of the last clear() held the write lock.
+    std::chrono::milliseconds longestBatch() const { return longestBatch_; }
 
     static QString report(const Counts& counts);
 
 private:
+    struct Run;
+    struct Batch;
+    void run(Run& run);
+    Batch clearRecords(Run& run, const Step& step, int limit);
+    Batch clearChain(Run& run, const Step& step, int limit);
+    void remember(Run& run, const QString& step, const QString& mark);
+
     Database& dm_;
+    const Clock& clock_;
+    Batching batching_;
+    std::chrono::milliseconds longestBatch_{0};
 };
 
 } // namespace vd

@@ -7,6 +7,7 @@
 #include "util/prompter.h"
 #include "util/values.h"
 
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -17,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vd {
 namespace {
@@ -154,7 +157,7 @@ void BackupDialog::startRestore() {
 }
 
 ClearDataDialog::ClearDataDialog(Database& dm, Prompter& prompter, const Clock& clock, QWidget* parent)
-    : QDialog(parent), prompter_(prompter), clearing_(dm) {
+    : QDialog(parent), prompter_(prompter), clearing_(dm, clock) {
     setObjectName(QStringLiteral("Tmyclear"));
     setWindowTitle(QStringLiteral("数据清理"));
     before_ = new QDateTimeEdit(this);
@@ -177,9 +180,15 @@ ClearDataDialog::ClearDataDialog(Database& dm, Prompter& prompter, const Clock& 
     auto* progressGroup = new QGroupBox(QStringLiteral("清理进度"), this);
     progress_ = new QProgressBar(progressGroup);
     progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, int(HistoryClearing::steps().size()));
+    progress_->setRange(0, 1);
     progress_->setValue(0);
     (new QVBoxLayout(progressGroup))->addWidget(progress_);
+
+    // A clearing that was cut short (the program ended, the power went) is
+    // continued by the next one: its moment is offered again.
+    pendingNote_ = redLabel(QString(), this);
+    pendingNote_->setObjectName(QStringLiteral("pendingNote"));
+    showPending();
 
     auto* note = new QPlainTextEdit(this);
     note->setObjectName(QStringLiteral("note"));
@@ -190,6 +199,7 @@ ClearDataDialog::ClearDataDialog(Database& dm, Prompter& prompter, const Clock& 
                        "3.会员积分记录\n4.会员兑换记录\n\n比如一年前的记录就没必要保存了，可以直接清理掉"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dateRow);
+    layout->addWidget(pendingNote_);
     layout->addWidget(progressGroup);
     layout->addWidget(note, 1);
     connect(startButton, &QPushButton::clicked, this,
@@ -206,15 +216,30 @@ void ClearDataDialog::startClearing() {
     if (!prompter_.confirm(QStringLiteral("删除确认"),
                            QStringLiteral("您确定要将选定日期前的历史数据全部删除掉是吗?")))
         return;
+    progress_->setRange(0, 1);
     progress_->setValue(0);
-    // The bar is painted as it moves; the event loop is not run inside the
-    // clearing's transaction, where a timer or a network answer could open a
-    // window while the other counters wait for the lock.
-    const auto counts = clearing_.clear(before_->dateTime(), [this](int done, int) {
+    // Each batch is committed before progress is told, so the window is
+    // painted and kept alive between batches, while no lock is held; the
+    // operator's input waits until the clearing is over.
+    const auto counts = clearing_.clear(before_->dateTime(), [this](int done, int total) {
+        progress_->setRange(0, std::max(1, total));
         progress_->setValue(done);
-        progress_->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
+    progress_->setValue(progress_->maximum());
+    showPending();
     prompter_.info(HistoryClearing::report(counts));
+}
+
+void ClearDataDialog::showPending() {
+    const std::optional<QDateTime> pending = clearing_.pending();
+    pendingNote_->setVisible(pending.has_value());
+    if (!pending)
+        return;
+    setBefore(*pending);
+    pendingNote_->setText(QStringLiteral("上次的数据清理（清理 %1 之前的记录）没有完成，"
+                                         "点“开始清理”会先把它完成。")
+                              .arg(pending->toString(QStringLiteral("yyyy-MM-dd H:mm:ss"))));
 }
 
 } // namespace vd

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QDateTimeEdit;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 
@@ -48,9 +49,13 @@ public:
     void startClearing(); // "开始清理"
 
 private:
+    // Shows the moment of a clearing left unfinished, if any, and offers it.
+    void showPending();
+
     Prompter& prompter_;
     HistoryClearing clearing_;
     QDateTimeEdit* before_ = nullptr;
+    QLabel* pendingNote_ = nullptr;
     QProgressBar* progress_ = nullptr;
 };
 

@@ -471,8 +471,23 @@ void mainVersion8(Database& dm) {
     dm.exec(QStringLiteral("ALTER TABLE admin ADD COLUMN lockuntil %1").arg(v1Type(K::DateTime, sqlite)));
 }
 
-constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4,
-                               mainVersion5, mainVersion6, mainVersion7, mainVersion8};
+// Version 9: `clearlog`, one row per clearing of old history: the moment it
+// clears up to, when it started and finished, and while it runs the step under
+// way and how far that got, so that a clearing cut short is continued.
+void mainVersion9(Database& dm) {
+    const bool sqlite = dm.dialect().isSqlite();
+    const std::pair<const char*, K> columns[] = {
+        {"upto", K::DateTime}, {"started", K::DateTime}, {"finished", K::DateTime},
+        {"step", K::Text},     {"mark", K::Text},
+    };
+    QStringList list{QStringLiteral("\"id\" %1").arg(v1Key(sqlite))};
+    for (const auto& [name, kind] : columns)
+        list << QStringLiteral("%1 %2").arg(quoted(name), v1Type(kind, sqlite));
+    dm.exec(QStringLiteral("CREATE TABLE \"clearlog\" (%1)").arg(list.join(QStringLiteral(", "))));
+}
+
+constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5,
+                               mainVersion6, mainVersion7, mainVersion8, mainVersion9};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

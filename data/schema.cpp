@@ -355,6 +355,13 @@ const std::vector<Table>& standardTables() {
           {"paywhat", K::Text},
           {"num", K::Integer},
           {"amount", K::Double}}},
+        {"clearlog",
+         Db::Main,
+         {{"upto", K::DateTime},
+          {"started", K::DateTime},
+          {"finished", K::DateTime},
+          {"step", K::Text},
+          {"mark", K::Text}}},
         {"mempic", Db::Pic, {{"cardnum", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
         {"spic", Db::Pic, {{"sid", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
     };

@@ -34,6 +34,8 @@
 //      by triggers on their tables (data/day_totals.h; our addition).
 //   8  `admin.failcount` and `admin.lockuntil`: wrong passwords in a row and
 //      the moment the next sign-in try may come (our addition).
+//   9  `clearlog`: one row per clearing of old history, with how far an
+//      unfinished one got (admin/database_maintenance.h; our addition).
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -42,7 +44,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 8;
+inline constexpr int kMainVersion = 9;
 inline constexpr int kPicVersion = 1;
 // Key of the writers' lock that serialises two programs upgrading the same
 // PostgreSQL database.

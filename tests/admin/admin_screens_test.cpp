@@ -268,8 +268,30 @@ TEST_F(ClearDataDialogTest, StartsNinetyDaysBackAndClearsOnYes) {
     prompter.yes();
     click(dialog, "startButton");
     EXPECT_EQ(count("inpay"), 1);
-    EXPECT_EQ(child<QProgressBar>(dialog, "progress")->value(), 7); // every step done
+    auto* progress = child<QProgressBar>(dialog, "progress");
+    EXPECT_EQ(progress->value(), progress->maximum()); // every batch done
     EXPECT_TRUE(prompter.last().contains("会员冲值记录 1 条")) << prompter.last().toStdString();
+    EXPECT_TRUE(child<QLabel>(dialog, "pendingNote")->isHidden());
+}
+
+// A clearing that was cut short is offered again with its moment, and the
+// next start finishes it.
+TEST_F(ClearDataDialogTest, UnfinishedClearingIsOfferedAndFinished) {
+    dm->exec("INSERT INTO inpay (cardnum, mytime, pay) VALUES ('A', '2023-01-01 08:00:00', 5), "
+             "('A', '2023-08-01 08:00:00', 5)");
+    dm->exec("INSERT INTO clearlog (upto, started, step, mark) "
+             "VALUES ('2023-06-01 12:00:00', '2024-03-01 09:00:00', 'inpay', '')");
+    ClearDataDialog dialog(*dm, prompter, clock);
+    EXPECT_EQ(child<QDateTimeEdit>(dialog, "dt1")->text(), "2023-06-01 12:00:00");
+    auto* note = child<QLabel>(dialog, "pendingNote");
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(),
+              "上次的数据清理（清理 2023-06-01 12:00:00 之前的记录）没有完成，点“开始清理”会先把它完成。");
+    prompter.yes();
+    click(dialog, "startButton");
+    EXPECT_EQ(count("inpay"), 1);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(count("clearlog", "finished IS NULL"), 0);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "admin/data_check.h"
 #include "admin/database_maintenance.h"
 #include "admin/field_extension.h"
 #include "data/administrator.h"
@@ -8,11 +9,14 @@
 #include "members/birthdays.h"
 #include "reports/save_bytes.h"
 #include "sales/receipt_files.h"
+#include "sales/recharge_posting.h"
+#include "util/clock.h"
 #include "util/program_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -466,26 +470,36 @@ TEST_P(MaintenanceOnBothTest, ServerDatabaseRefusesBackupAndRestore) {
 }
 
 // Points history of two members around the cut-off, with the orders,
-// recharges and redemptions that go with it.
+// recharges and redemptions that go with it; the data check finds it sound.
 class ClearingTest : public MemberDbTest {
 protected:
     void SetUp() override {
         MemberDbTest::SetUp();
         if (!dm)
             return;
-        dm->insert("member", {{"cardnum", "A"}, {"name", "a"}, {"jifen", 35}, {"yuer", 80}});
-        dm->insert("member", {{"cardnum", "B"}, {"name", "b"}, {"jifen", 7}, {"yuer", 5}});
+        fill();
+    }
+    void fill() {
+        dm->insert("member", {{"cardnum", "A"}, {"name", "a"}, {"jifen", 35}, {"yuer", 80}, {"statu", 0}});
+        dm->insert("member", {{"cardnum", "B"}, {"name", "b"}, {"jifen", 7}, {"yuer", 5}, {"statu", 0}});
         sale("S1", "A", "2023-01-01 09:00:00", 10);
         sale("S2", "A", "2023-06-01 09:00:00", 20);
         sale("S3", "B", "2023-06-02 09:00:00", 7);
         sale("S4", "A", "2024-02-01 09:00:00", 5);
-        dm->exec("INSERT INTO inpay (cardnum, mytime, pay) VALUES ('A', '2023-01-01 08:00:00', 50), "
-                 "('A', '2024-02-01 08:00:00', 30)");
+        dm->exec("INSERT INTO inpay (lsh, cardnum, mytime, pay, pay2, oldhave, nowhave) VALUES "
+                 "('C1', 'A', '2023-01-01 08:00:00', 50, 0, 0, 50), "
+                 "('C2', 'A', '2024-02-01 08:00:00', 30, 0, 50, 80)");
         dm->exec("INSERT INTO getliping (lsh, cardnum, gettime) VALUES ('G1', 'B', '2023-02-01 10:00:00')");
         dm->exec("INSERT INTO getlpminxi (lsh, cardnum, gettime) VALUES ('G1', 'B', '2023-02-01 10:00:00'), "
                  "('G1', 'B', '2023-02-01 10:00:00')");
         dm->exec("INSERT INTO undolog (lsh, cardnum, undotime) VALUES ('U1', 'A', '2023-03-01 10:00:00'), "
                  "('U2', 'A', '2024-03-01 10:00:00')");
+    }
+    // A new database with the same history.
+    void refill() {
+        reopenEmpty();
+        dm = another(true);
+        fill();
     }
     void sale(const QString& lsh, const QString& card, const QString& time, double points) {
         const double before =
@@ -510,51 +524,153 @@ protected:
     }
     QString snapshot() {
         QStringList text;
-        for (const auto& step : HistoryClearing::steps())
+        for (const char* table :
+             {"dindang", "buydemo", "inpay", "getliping", "getlpminxi", "mingxi", "undolog"})
             text << QStringLiteral("%1=%2")
-                        .arg(QString::fromLatin1(step.table))
-                        .arg(count(QString::fromLatin1(step.table)));
+                        .arg(QString::fromLatin1(table))
+                        .arg(count(QString::fromLatin1(table)));
         return text.join(' ') + ' ' + history();
     }
+    // The data check's findings; empty when the shop is sound.
+    std::string problems() {
+        const DataCheckReport report = DataCheck(*dm).run();
+        return report.clean() ? std::string() : report.text().toStdString();
+    }
+    static constexpr const char* kCleared =
+        "dindang=1 buydemo=2 inpay=1 getliping=0 getlpminxi=0 mingxi=3 undolog=1 A:0+30=30 B:0+7=7 A:30+5=35";
     const QDateTime cutoff{QDate(2023, 12, 1), QTime(0, 0)};
 };
 
 TEST_P(ClearingTest, OldHistoryGoesAndThePointsChainStillEndsAtThePoints) {
+    ASSERT_EQ(problems(), "");
     std::vector<int> seen;
+    int lastTotal = 0;
     const auto counts = HistoryClearing(*dm).clear(cutoff, [&](int done, int total) {
-        EXPECT_EQ(total, 7);
         seen.push_back(done);
+        lastTotal = total;
     });
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), lastTotal); // orders, recharges, redemptions, points rows, undone orders
+    EXPECT_EQ(lastTotal, 3 + 1 + 1 + 3 + 1);
     std::vector<int> deleted;
     for (const auto& [label, rows] : counts.deleted)
         deleted.push_back(rows);
     // lines, orders, recharges, redemption lines, redemptions, points rows (one
     // carried per member), undone orders
     EXPECT_EQ(deleted, (std::vector<int>{6, 3, 1, 2, 1, 1, 1}));
-    EXPECT_EQ(count("dindang"), 1);
     EXPECT_EQ(count("buydemo", "lsh = 'S4'"), 2);
-    EXPECT_EQ(count("buydemo"), 2);
-    EXPECT_EQ(count("undolog"), 1);
-    EXPECT_EQ(history(), "A:0+30=30 B:0+7=7 A:30+5=35");
+    EXPECT_EQ(snapshot(), kCleared);
     EXPECT_EQ(dm->scalar("SELECT jifen FROM member WHERE cardnum = 'A'").toDouble(), 35);
     EXPECT_EQ(dm->scalar("SELECT yuer FROM member WHERE cardnum = 'A'").toDouble(), 80);
     EXPECT_TRUE(HistoryClearing::report(counts).startsWith("数据清理完毕，共清理 15 条记录"));
+    EXPECT_EQ(problems(), "");
+    EXPECT_FALSE(HistoryClearing(*dm).pending());
 
     // Clearing again keeps the carried rows.
     HistoryClearing(*dm).clear(cutoff);
-    EXPECT_EQ(history(), "A:0+30=30 B:0+7=7 A:30+5=35");
+    EXPECT_EQ(snapshot(), kCleared);
 }
 
-TEST_P(ClearingTest, FailureHalfWayChangesNothing) {
-    const QString before = snapshot();
-    EXPECT_THROW(HistoryClearing(*dm).clear(cutoff,
-                                            [](int done, int) {
-                                                if (done == 5)
-                                                    throw std::runtime_error("power cut");
-                                            }),
-                 std::runtime_error);
-    EXPECT_EQ(snapshot(), before);
+// Records posted in the same second still go a batch's worth at a time, so
+// that a batch stays short however many share the time it stops at.
+TEST_P(ClearingTest, RecordsSharingATimeStillGoABatchAtATime) {
+    dm->exec("INSERT INTO inpay (lsh, cardnum, mytime, pay) VALUES ('C3', 'B', '2023-01-01 08:00:00', 1), "
+             "('C4', 'B', '2023-01-01 08:00:00', 1), ('C5', 'B', '2023-01-01 08:00:00', 1)");
+    HistoryClearing clearing(*dm);
+    HistoryClearing::Batching two;
+    two.firstRows = two.maxRows = 2;
+    clearing.setBatching(two);
+    std::vector<int> seen;
+    clearing.clear(cutoff, [&](int done, int) { seen.push_back(done); });
+    // orders 2 + 1, recharges 2 + 2, the redemption, both cards at once (one
+    // row deleted, two carried), the undone order
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 5, 7, 8, 11, 12}));
+    EXPECT_EQ(snapshot(), kCleared);
+}
+
+// A clearing stopped after any batch (the program killed between two of them)
+// leaves a sound shop and a pending clearing; the next clearing, whatever its
+// moment, finishes it first and ends where an uninterrupted one ends.
+TEST_P(ClearingTest, StoppedAfterAnyBatchTheShopIsSoundAndTheNextClearingFinishes) {
+    HistoryClearing::Batching oneAtATime;
+    oneAtATime.firstRows = oneAtATime.maxRows = 1;
+    // one batch per old order (3), recharge, redemption, card (2) and undo
+    const int batches = 8;
+    for (int stopAfter = 1; stopAfter <= batches; ++stopAfter) {
+        SCOPED_TRACE(stopAfter);
+        if (stopAfter > 1)
+            refill();
+        HistoryClearing first(*dm);
+        first.setBatching(oneAtATime);
+        int seen = 0;
+        EXPECT_THROW(first.clear(cutoff,
+                                 [&](int, int) {
+                                     if (++seen == stopAfter)
+                                         throw std::runtime_error("killed");
+                                 }),
+                     std::runtime_error);
+        EXPECT_EQ(problems(), "");
+        EXPECT_EQ(first.pending(), cutoff);
+
+        HistoryClearing next(*dm);
+        next.setBatching(oneAtATime);
+        next.clear(QDateTime(QDate(2022, 1, 1), QTime(0, 0)));
+        EXPECT_EQ(snapshot(), kCleared);
+        EXPECT_EQ(problems(), "");
+        EXPECT_FALSE(next.pending());
+        EXPECT_EQ(count("clearlog", "finished IS NULL"), 0);
+        EXPECT_EQ(count("clearlog"), 1); // the earlier moment asked for nothing more
+    }
+}
+
+// A failure inside a batch takes back all of that batch: a card's history is
+// never left with its carry-forward row but without the deletions before it.
+TEST_P(ClearingTest, FailureInsideABatchTakesBackTheWholeBatch) {
+    if (isSqlite()) {
+        dm->exec("CREATE TRIGGER cut BEFORE DELETE ON mingxi WHEN old.lsh = 'S1' "
+                 "BEGIN SELECT RAISE(ABORT, 'power cut'); END");
+    } else {
+        dm->exec("CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "RAISE EXCEPTION 'power cut'; END $$");
+        dm->exec("CREATE TRIGGER cut BEFORE DELETE ON mingxi FOR EACH ROW WHEN (OLD.lsh = 'S1') "
+                 "EXECUTE FUNCTION cut()");
+    }
+    EXPECT_THROW(HistoryClearing(*dm).clear(cutoff), DbError);
+    if (isSqlite()) {
+        dm->exec("DROP TRIGGER cut");
+    } else {
+        dm->exec("DROP TRIGGER cut ON mingxi");
+        dm->exec("DROP FUNCTION cut()");
+    }
+    // The orders and the rest went in batches of their own; card A's did not.
+    EXPECT_EQ(history(), "A:0+10=10 A:10+20=30 B:0+7=7 A:30+5=35");
+    EXPECT_EQ(count("dindang"), 1);
+    EXPECT_EQ(problems(), "");
+    HistoryClearing(*dm).clear(cutoff);
+    EXPECT_EQ(snapshot(), kCleared);
+}
+
+// Another counter posts between the batches with a short lock wait: no batch
+// holds the database for longer than that, and the shop stays sound.
+TEST_P(ClearingTest, AnotherCounterPostsWhileTheClearingRuns) {
+    DbConfig shortWait = config();
+    shortWait.lockWaitMs = 400;
+    const auto counter = another(shortWait);
+    const FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    HistoryClearing clearing(*dm);
+    HistoryClearing::Batching oneAtATime;
+    oneAtATime.firstRows = oneAtATime.maxRows = 1;
+    clearing.setBatching(oneAtATime);
+    int posted = 0;
+    clearing.clear(cutoff, [&](int, int) {
+        const PostingOutcome outcome = RechargePosting(*counter).post({"A", 10, 0, {}, {}}, clock);
+        EXPECT_TRUE(outcome) << outcome.message.toStdString();
+        posted += outcome ? 1 : 0;
+    });
+    EXPECT_EQ(posted, 8);
+    EXPECT_EQ(count("inpay"), 1 + posted);
+    EXPECT_EQ(problems(), "");
 }
 
 VD_ON_BOTH_BACKENDS(MaintenanceOnBothTest);
