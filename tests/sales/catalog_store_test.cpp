@@ -59,7 +59,7 @@ protected:
         QStringList rows;
         for (const Gift& g : store().gifts())
             rows << QStringList{g.sid, g.name, catalogNumberText(g.outhave), catalogNumberText(g.tnum)}.join(
-                QLatin1Char('|'));
+                        QLatin1Char('|'));
         return rows;
     }
 
