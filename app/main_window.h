@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -22,6 +23,7 @@ class AdStrip;
 class EmbedPanel;
 class RemoteServices;
 class ModuleHost;
+class ReceiptOutput;
 class SideBar;
 
 // The main window: six pages switched by the toolbar, menu and side bars; module
@@ -100,6 +102,8 @@ private:
     void restartForUpdate();
     // Shows the vendor items whose addresses the installation sets.
     void showVendorItems();
+    // "开钱箱": opens the cash drawer without a sale, for a user with the right.
+    void openCashDrawer();
 
     AppServices services_;
     Session session_;
@@ -127,6 +131,8 @@ private:
     QAction* siteAction_ = nullptr;
     QAction* forumAction_ = nullptr;
     QAction* feedbackAction_ = nullptr;
+    QAction* drawerAction_ = nullptr;
+    std::unique_ptr<ReceiptOutput> drawerOutput_;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
     QTimer* reminderTimer_ = nullptr;

@@ -62,6 +62,7 @@ const std::vector<Index>& mainIndexes() {
         {"undolog", "cardnum,id"},
         {"undolog", "undotime"},
         {"daytotal", "sumday,kind,paywhat", true},
+        {"auditlog", "logtime"},
     };
     return indexes;
 }
@@ -354,6 +355,9 @@ const std::vector<Table>& standardTables() {
           {"paywhat", K::Text},
           {"num", K::Integer},
           {"amount", K::Double}}},
+        {"auditlog",
+         Db::Main,
+         {{"kind", K::Text}, {"per", K::Text}, {"logtime", K::DateTime}, {"lsh", K::Text}, {"dem", K::Text}}},
         {"mempic", Db::Pic, {{"cardnum", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
         {"spic", Db::Pic, {{"sid", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
     };

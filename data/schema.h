@@ -32,6 +32,8 @@
 //      balances get an index (for the summary report).
 //   7  `daytotal`: sales, recharges and redemption lines summed per day, kept
 //      by triggers on their tables (data/day_totals.h; our addition).
+//   8  `auditlog`: events the owner looks back on, such as each opening of the
+//      cash drawer, with operator and time (our addition).
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -40,7 +42,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 7;
+inline constexpr int kMainVersion = 8;
 inline constexpr int kPicVersion = 1;
 // Key of the writers' lock that serialises two programs upgrading the same
 // PostgreSQL database.
