@@ -43,6 +43,9 @@ public:
     // Rights and visibility: hides the commands the user may not use.
     void applyRights();
 
+    // "开钱箱": opens the cash drawer without a sale, for a user with the right.
+    void openCashDrawer();
+
     // The member menu page, built for the user's rights, and the consumption
     // menu page; the command of a clicked anchor id on each.
     void loadMemberMenu();
@@ -102,8 +105,6 @@ private:
     void restartForUpdate();
     // Shows the vendor items whose addresses the installation sets.
     void showVendorItems();
-    // "开钱箱": opens the cash drawer without a sale, for a user with the right.
-    void openCashDrawer();
 
     AppServices services_;
     Session session_;
