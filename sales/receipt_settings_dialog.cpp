@@ -111,6 +111,7 @@ ReceiptSettingsDialog::ReceiptSettingsDialog(Prompter& prompter, QWidget* parent
     drawer_->setObjectName(QStringLiteral("drawer"));
     testPage_ = new QPushButton(QStringLiteral("打印测试页"), printer);
     testPage_->setObjectName(QStringLiteral("testPage"));
+    testPage_->setAutoDefault(false);
     auto* printerGrid = new QGridLayout(printer);
     printerGrid->addWidget(new QLabel(QStringLiteral("打印方式："), printer), 0, 0);
     printerGrid->addWidget(prtway_, 0, 1, 1, 2);
