@@ -11,6 +11,8 @@
 #include "reminders/today_reminders_dialog.h"
 #include "remindpad_loader.h"
 #include "remote_services.h"
+#include "sales/cash_drawer.h"
+#include "sales/receipt_printing.h"
 #include "sales/sale_screen.h"
 #include "side_bar.h"
 #include "ui/action_guard.h"
@@ -96,6 +98,8 @@ void MainWindow::setSession(const Session& session) {
 }
 
 void MainWindow::applyRights() {
+    if (drawerAction_ && !session_.rights.granted(kRightDrawer))
+        drawerAction_->setVisible(false);
     // Hidden once; nothing is shown again in the same run.
     for (const GuardedCommand& command : guarded_) {
         if (services_.screens->allows(command.screen, session_.rights))
@@ -105,6 +109,19 @@ void MainWindow::applyRights() {
         if (command.action)
             command.action->setVisible(false);
     }
+}
+
+void MainWindow::openCashDrawer() {
+    if (!session_.rights.granted(kRightDrawer)) {
+        services_.prompter->info(kNoRightMessage);
+        return;
+    }
+    runAction(*services_.prompter, [this] {
+        if (!drawerOutput_)
+            drawerOutput_ = std::make_unique<PrinterOutput>(this, *services_.prompter);
+        cash_drawer::openWithoutSale(*services_.dm, *services_.clock, *services_.prompter, *drawerOutput_,
+                                     session_.user);
+    });
 }
 
 void MainWindow::guard(QWidget* button, ScreenId id) {

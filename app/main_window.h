@@ -24,6 +24,7 @@ class EmbedPanel;
 class LabelWaitNotice;
 class RemoteServices;
 class ModuleHost;
+class ReceiptOutput;
 class SideBar;
 
 // The main window: six pages switched by the toolbar, menu and side bars; module
@@ -42,6 +43,9 @@ public:
 
     // Rights and visibility: hides the commands the user may not use.
     void applyRights();
+
+    // "开钱箱": opens the cash drawer without a sale, for a user with the right.
+    void openCashDrawer();
 
     // The member menu page, built for the user's rights, and the consumption
     // menu page; the command of a clicked anchor id on each.
@@ -129,6 +133,8 @@ private:
     QAction* siteAction_ = nullptr;
     QAction* forumAction_ = nullptr;
     QAction* feedbackAction_ = nullptr;
+    QAction* drawerAction_ = nullptr;
+    std::unique_ptr<ReceiptOutput> drawerOutput_;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
     // Says in the status bar what a statement waits for while it waits.

@@ -157,6 +157,9 @@ void MainWindow::buildToolbar() {
         showFile(homeBrowser_, QStringLiteral("wel.htm"));
         showPage(PageHome);
     });
+    drawerAction_ = add(QStringLiteral("开钱箱"), tileIcon(QStringLiteral("箱"), QColor(0xb7, 0x95, 0x0b)),
+                        [this] { openCashDrawer(); });
+    drawerAction_->setObjectName(QStringLiteral("openDrawer"));
     toolbar_->addSeparator();
     for (QAction* action : toolbar_->actions())
         if (QWidget* w = toolbar_->widgetForAction(action))

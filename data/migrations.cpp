@@ -486,8 +486,24 @@ void mainVersion9(Database& dm) {
     dm.exec(QStringLiteral("CREATE TABLE \"clearlog\" (%1)").arg(list.join(QStringLiteral(", "))));
 }
 
+// Version 10: `auditlog`, what the owner wants to look back on: one row per
+// event such as an opening of the cash drawer, with the operator and the time,
+// and the serial number of the sale or recharge it followed (empty for an
+// opening without one).
+void mainVersion10(Database& dm) {
+    const bool sqlite = dm.dialect().isSqlite();
+    const std::pair<const char*, K> columns[] = {
+        {"kind", K::Text}, {"per", K::Text}, {"logtime", K::DateTime}, {"lsh", K::Text}, {"dem", K::Text},
+    };
+    QStringList list{QStringLiteral("\"id\" %1").arg(v1Key(sqlite))};
+    for (const auto& [name, kind] : columns)
+        list << QStringLiteral("%1 %2").arg(quoted(name), v1Type(kind, sqlite));
+    dm.exec(QStringLiteral("CREATE TABLE \"auditlog\" (%1)").arg(list.join(QStringLiteral(", "))));
+    dm.exec(v1IndexSql({"auditlog", "logtime"}));
+}
+
 constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5,
-                               mainVersion6, mainVersion7, mainVersion8, mainVersion9};
+                               mainVersion6, mainVersion7, mainVersion8, mainVersion9, mainVersion10};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

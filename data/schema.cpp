@@ -62,6 +62,7 @@ const std::vector<Index>& mainIndexes() {
         {"undolog", "cardnum,id"},
         {"undolog", "undotime"},
         {"daytotal", "sumday,kind,paywhat", true},
+        {"auditlog", "logtime"},
     };
     return indexes;
 }
@@ -362,6 +363,9 @@ const std::vector<Table>& standardTables() {
           {"finished", K::DateTime},
           {"step", K::Text},
           {"mark", K::Text}}},
+        {"auditlog",
+         Db::Main,
+         {{"kind", K::Text}, {"per", K::Text}, {"logtime", K::DateTime}, {"lsh", K::Text}, {"dem", K::Text}}},
         {"mempic", Db::Pic, {{"cardnum", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
         {"spic", Db::Pic, {{"sid", K::Text}, {"pic", K::Binary}, {"ext", K::Text}}},
     };

@@ -36,6 +36,8 @@
 //      the moment the next sign-in try may come (our addition).
 //   9  `clearlog`: one row per clearing of old history, with how far an
 //      unfinished one got (admin/database_maintenance.h; our addition).
+//  10  `auditlog`: events the owner looks back on, such as each opening of the
+//      cash drawer, with operator and time (our addition).
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -44,7 +46,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 9;
+inline constexpr int kMainVersion = 10;
 inline constexpr int kPicVersion = 1;
 // Key of the writers' lock that serialises two programs upgrading the same
 // PostgreSQL database.

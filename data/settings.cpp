@@ -214,6 +214,29 @@ WriteResult ReceiptLayout::write(const Values& values) {
     });
 }
 
+ReceiptPrinter::Values ReceiptPrinter::read() {
+    const Reader reader(ReceiptLayout::filePath(), kMypos);
+    Values values;
+    const int way = reader.number("prtway", 0);
+    values.way = way >= 1 && way <= 3 ? Way(way) : Way::System;
+    values.address = trimmed(reader.text("prtaddr", QString()));
+    values.paper = reader.number("paper", 58) == 80 ? 80 : 58;
+    values.cut = reader.number("prtcut", 1) == 1;
+    values.drawer = reader.isOn("drawer");
+    return values;
+}
+
+WriteResult ReceiptPrinter::write(const Values& values) {
+    return updateIniFile(ReceiptLayout::filePath(), [&](IniFile& ini) {
+        Writer writer(ini, kMypos);
+        writer.number("prtway", int(values.way));
+        writer.text("prtaddr", trimmed(values.address));
+        writer.number("paper", values.paper == 80 ? 80 : 58);
+        writer.flag("prtcut", values.cut);
+        writer.flag("drawer", values.drawer);
+    });
+}
+
 // ---- softinfo.ini
 
 namespace {

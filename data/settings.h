@@ -102,6 +102,29 @@ public:
     static WriteResult write(const Values& values);
 };
 
+// mypos.ini, section Mypos, beside the layout: how receipts reach the printer.
+// The system printer prints the page layout above; the other ways send the
+// receipt file's bytes as ESC/POS commands to a thermal printer.
+class ReceiptPrinter {
+public:
+    // `prtway`: 0 (or anything else) the system printer, 1 a device file
+    // (/dev/usb/lp0), 2 a network address (host:9100), 3 a printer queue of the
+    // system, printed raw.
+    enum class Way { System = 0, Device = 1, Network = 2, Queue = 3 };
+    struct Values {
+        Way way = Way::System;
+        QString address;     // `prtaddr`: the device file, host:port or queue name
+        int paper = 58;      // `paper`: 58 or 80 (millimetres); anything else is 58
+        bool cut = true;     // `prtcut`: cut after each receipt; on when not set
+        bool drawer = false; // `drawer`: open the cash drawer after a cash sale or a recharge
+        bool escpos() const { return way != Way::System; }
+    };
+
+    static Values read();
+    // Writes the five keys, keeping the layout's.
+    static WriteResult write(const Values& values);
+};
+
 // softinfo.ini, section Mycount: the shop's own information. Only the shop
 // information screen reads it.
 class ShopInformation {

@@ -30,9 +30,20 @@ CardEntry::CardEntry(QWidget* parent) : QWidget(parent) {
     layout->addWidget(label);
     layout->addLayout(row);
 
-    connect(cardEdit_, &QLineEdit::returnPressed, this, &CardEntry::lookupRequested);
+    connect(cardEdit_, &QLineEdit::returnPressed, this, &CardEntry::enterPressed);
+    // Any change of the text, typed or set, makes the next Enter a new one.
+    connect(cardEdit_, &QLineEdit::textChanged, this, [this] { enteredAt_.invalidate(); });
     connect(findButton_, &QPushButton::clicked, this, &CardEntry::lookupRequested);
     connect(pickAction_, &QAction::triggered, this, &CardEntry::pickRequested);
+}
+
+void CardEntry::enterPressed() {
+    constexpr qint64 kRepeatMs = 500;
+    if (enteredAt_.isValid() && !enteredAt_.hasExpired(kRepeatMs) && cardEdit_->text() == entered_)
+        return;
+    entered_ = cardEdit_->text();
+    enteredAt_.start();
+    emit lookupRequested();
 }
 
 QString CardEntry::text() const {

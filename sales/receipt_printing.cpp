@@ -1,7 +1,10 @@
 #include "sales/receipt_printing.h"
 
 #include "data/settings.h"
+#include "sales/escpos_port.h"
+#include "sales/escpos_writer.h"
 #include "sales/receipt_files.h"
+#include "ui/busy_cursor.h"
 #include "util/codepage.h"
 #include "util/private_files.h"
 #include "util/prompter.h"
@@ -127,7 +130,44 @@ ReceiptPage ReceiptPage::fromSettings() {
     page.topMm = std::max(0, settings::ReceiptLayout::top());
     if (const int points = settings::ReceiptLayout::fontsize(); points > 0)
         page.fontPoints = points;
+    if (const settings::ReceiptPrinter::Values printer = settings::ReceiptPrinter::read(); printer.escpos())
+        return thermal(printer.paper, page.topMm);
     return page;
+}
+
+ReceiptPage ReceiptPage::thermal(int paperMm, int topMm) {
+    ReceiptPage page;
+    page.paperMm = paperMm == 80 ? 80 : 58;
+    page.columns = paperColumns(page.paperMm == 80 ? ReceiptPaper::Mm80 : ReceiptPaper::Mm58);
+    page.topMm = topMm;
+    page.leftMm = 0;
+    return page;
+}
+
+double ReceiptPage::widthMm() const {
+    return columns > 0 ? paperMm : kWidthMm;
+}
+
+double ReceiptPage::leftMarginMm() const {
+    // The print head of a 58 mm printer covers 48 mm, that of an 80 mm one 72 mm.
+    return columns > 0 ? (paperMm == 80 ? 4 : 5) : leftMm;
+}
+
+double ReceiptPage::rightMarginMm() const {
+    return columns > 0 ? leftMarginMm() : kRightMm;
+}
+
+double ReceiptPage::fontSize() const {
+    if (columns <= 0)
+        return fontPoints;
+    // The thermal printer's own font: a Chinese character two columns wide.
+    return cellPoints() / lineMetrics().cell;
+}
+
+double ReceiptPage::cellPoints() const {
+    if (columns <= 0)
+        return lineMetrics().cell * fontPoints + kCharSpacingPoints;
+    return blockMm() / columns / kMmPerPoint;
 }
 
 QFont receiptFont(qreal points) {
@@ -139,10 +179,14 @@ QFont receiptFont(qreal points) {
 }
 
 double ReceiptPage::blockMm() const {
+    if (columns > 0)
+        return widthMm() - leftMarginMm() - rightMarginMm();
     return std::min(kBlockMm, kWidthMm - leftMm - kRightMm);
 }
 
 int ReceiptPage::lineCells() const {
+    if (columns > 0)
+        return columns;
     const double cellPoints = lineMetrics().cell * fontPoints + kCharSpacingPoints;
     const double blockPoints = blockMm() / kMmPerPoint + kCharSpacingPoints; // none after the last
     return std::max(2, int(std::floor(blockPoints / cellPoints + 1e-9)));
@@ -188,41 +232,51 @@ QStringList wrapReceiptLine(const QString& line, int cells) {
 ReceiptDocument::ReceiptDocument(QStringList lines, ReceiptPage page)
     : lines_(std::move(lines)), page_(page) {
     const int cells = page_.lineCells();
-    for (const QString& line : lines_)
-        printed_ << wrapReceiptLine(line, cells);
+    for (const QString& line : lines_) {
+        if (page_.columns > 0) {
+            // Broken where the thermal printer breaks it.
+            for (const QByteArray& piece : EscPosWriter::wrap(toAnsi(line), cells))
+                printed_ << fromAnsi(piece);
+        } else {
+            printed_ << wrapReceiptLine(line, cells);
+        }
+    }
 }
 
 ReceiptDocument ReceiptDocument::fromFile(const QByteArray& content, ReceiptPage page) {
     QStringList lines;
     for (const QByteArray& line : splitLines(content))
         lines.append(fromAnsi(line));
-    return ReceiptDocument(std::move(lines), page);
+    ReceiptDocument document(std::move(lines), page);
+    document.content_ = content;
+    return document;
 }
 
 QPageLayout ReceiptDocument::pageLayout() const {
-    const double lineMm = lineMetrics().spacing * page_.fontPoints * kMmPerPoint;
+    const double lineMm = lineMetrics().spacing * page_.fontSize() * kMmPerPoint;
     const double heightMm =
         page_.topMm + ReceiptPage::kBottomMm + std::max<qsizetype>(printed_.size(), 1) * lineMm + lineMm / 2;
-    const QPageSize size(QSizeF(ReceiptPage::kWidthMm, heightMm), QPageSize::Millimeter,
-                         QStringLiteral("POS小票"), QPageSize::ExactMatch);
-    return QPageLayout(size, QPageLayout::Portrait,
-                       QMarginsF(page_.leftMm, page_.topMm, ReceiptPage::kRightMm, ReceiptPage::kBottomMm),
-                       QPageLayout::Millimeter);
+    const QPageSize size(QSizeF(page_.widthMm(), heightMm), QPageSize::Millimeter, QStringLiteral("POS小票"),
+                         QPageSize::ExactMatch);
+    return QPageLayout(
+        size, QPageLayout::Portrait,
+        QMarginsF(page_.leftMarginMm(), page_.topMm, page_.rightMarginMm(), ReceiptPage::kBottomMm),
+        QPageLayout::Millimeter);
 }
 
 bool ReceiptDocument::render(QPagedPaintDevice& device) const {
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    painter.setFont(receiptFont(page_.fontPoints));
+    const double points = page_.fontSize();
+    painter.setFont(receiptFont(points));
     painter.setPen(Qt::black);
     const qreal pixelsPerPoint = device.logicalDpiY() / 72.0;
-    const qreal spacing = lineMetrics().spacing * page_.fontPoints * pixelsPerPoint;
+    const qreal spacing = lineMetrics().spacing * points * pixelsPerPoint;
     // Every character at its own place, so that the columns hold whatever the
     // font's own advances and the character spacing add up to.
-    const qreal cell = (lineMetrics().cell * page_.fontPoints + ReceiptPage::kCharSpacingPoints) *
-                       device.logicalDpiX() / 72.0;
-    qreal baseline = lineMetrics().ascent * page_.fontPoints * pixelsPerPoint;
+    const qreal cell = page_.cellPoints() * device.logicalDpiX() / 72.0;
+    qreal baseline = lineMetrics().ascent * points * pixelsPerPoint;
     for (const QString& line : printed_) {
         qreal x = 0;
         for (const Glyph& g : glyphs(line)) {
@@ -258,9 +312,50 @@ QString writeReceiptPdf(const ReceiptDocument& receipt, const QString& path) {
     return {};
 }
 
+bool ReceiptOutput::openDrawer(const ReceiptDocument* receipt) {
+    if (receipt)
+        print(*receipt);
+    return false;
+}
+
 PrinterOutput::PrinterOutput(QWidget* parent, Prompter& prompter) : parent_(parent), prompter_(prompter) {}
 
+bool PrinterOutput::sendToReceiptPrinter(const QByteArray& bytes, bool drawerOnly) {
+    const settings::ReceiptPrinter::Values printer = settings::ReceiptPrinter::read();
+    for (;;) {
+        QString failure;
+        {
+            BusyCursor busy;
+            failure = EscPosPort(printer.way, printer.address).send(bytes);
+        }
+        if (failure.isEmpty())
+            return true;
+        const QString question =
+            drawerOnly
+                ? QStringLiteral("%1\n\n钱箱没有打开。是否重试？").arg(failure)
+                : QStringLiteral("%1\n\n交易已经保存，只是小票没有打印出来。是否重新打印小票？").arg(failure);
+        if (!prompter_.confirm(drawerOnly ? QStringLiteral("钱箱未能打开") : QStringLiteral("小票打印失败"),
+                               question))
+            return false;
+    }
+}
+
+bool PrinterOutput::openDrawer(const ReceiptDocument* receipt) {
+    const settings::ReceiptPrinter::Values printer = settings::ReceiptPrinter::read();
+    if (!printer.escpos())
+        return ReceiptOutput::openDrawer(receipt);
+    const int columns = paperColumns(printer.paper == 80 ? ReceiptPaper::Mm80 : ReceiptPaper::Mm58);
+    if (receipt)
+        return sendToReceiptPrinter(escPosReceipt(receipt->content(), columns, printer.cut, true), false);
+    return sendToReceiptPrinter(EscPosWriter(columns).begin().drawerPulse().bytes(), true);
+}
+
 void PrinterOutput::print(const ReceiptDocument& receipt) {
+    if (const settings::ReceiptPrinter::Values printer = settings::ReceiptPrinter::read(); printer.escpos()) {
+        const int columns = paperColumns(printer.paper == 80 ? ReceiptPaper::Mm80 : ReceiptPaper::Mm58);
+        sendToReceiptPrinter(escPosReceipt(receipt.content(), columns, printer.cut, false), false);
+        return;
+    }
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
         prompter_.warn(

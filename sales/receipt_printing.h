@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QPageLayout>
 #include <QPointer>
@@ -30,14 +31,30 @@ struct ReceiptPage {
     int leftMm = 3;
     int topMm = 5;
     int fontPoints = 8;
+    // A thermal printer's paper (58 or 80 mm) and its characters a line (32 or
+    // 48) when receipts go to an ESC/POS printer; 0 for the page above. The
+    // preview then shows the receipt as that printer prints it: the paper's
+    // width, its printable 48 or 72 mm, the lines broken where it breaks them.
+    int paperMm = 0;
+    int columns = 0;
 
     static ReceiptPage fromSettings();
+    // The paper of an ESC/POS printer, 58 or 80 mm.
+    static ReceiptPage thermal(int paperMm, int topMm);
 
+    // Width of the paper: 101.6 mm, or the thermal paper's.
+    double widthMm() const;
+    // Left and right margin.
+    double leftMarginMm() const;
+    double rightMarginMm() const;
     // Width of the text block: 99.6 mm, or what is left between the margins.
     double blockMm() const;
     // How many half-width characters (one byte of code page 936 each) a line of
     // the block holds; at least two, so that every character finds room.
     int lineCells() const;
+    // The size of the font and the advance of a half-width character, in points.
+    double fontSize() const;
+    double cellPoints() const;
 };
 
 // The font receipts print in: a fixed-pitch CJK font in which a letter or digit
@@ -61,6 +78,9 @@ public:
 
     // The lines of the receipt file.
     const QStringList& lines() const { return lines_; }
+    // The file's bytes as read (empty for a document made from lines): what an
+    // ESC/POS printer gets.
+    const QByteArray& content() const { return content_; }
     // The lines as printed: each file line wrapped to the text block.
     const QStringList& printedLines() const { return printed_; }
     const ReceiptPage& page() const { return page_; }
@@ -77,6 +97,7 @@ private:
     QStringList lines_;
     ReceiptPage page_;
     QStringList printed_;
+    QByteArray content_;
 };
 
 // Writes the receipt as a one-page PDF file. An empty text on success,
@@ -92,18 +113,32 @@ public:
     virtual void print(const ReceiptDocument& receipt) = 0;
     // Opens the print preview, from which the operator prints, saves or closes.
     virtual void preview(const ReceiptDocument& receipt) = 0;
+    // Opens the cash drawer of the receipt printer, printing `receipt` first in
+    // the same go when one is given. True when the printer took the pulse;
+    // false when there is no drawer to open (the receipt then prints as print()
+    // prints it) or the printer could not be reached.
+    virtual bool openDrawer(const ReceiptDocument* receipt);
 };
 
-// The printers of this computer. Without any printer installed, printing tells
-// the operator so instead of doing nothing.
+// The printers of this computer: the system's default printer, or the ESC/POS
+// printer chosen in the receipt settings. Without any printer installed,
+// printing tells the operator so instead of doing nothing. A receipt printer
+// that cannot print is named with what happened, and the operator may send the
+// receipt again; the transaction is stored before anything is printed and
+// stays stored.
 class PrinterOutput final : public ReceiptOutput {
 public:
     PrinterOutput(QWidget* parent, Prompter& prompter);
 
     void print(const ReceiptDocument& receipt) override;
     void preview(const ReceiptDocument& receipt) override;
+    bool openDrawer(const ReceiptDocument* receipt) override;
 
 private:
+    // Sends to the ESC/POS printer until it takes the bytes or the operator
+    // gives up; true when it took them.
+    bool sendToReceiptPrinter(const QByteArray& bytes, bool drawerOnly);
+
     QPointer<QWidget> parent_;
     Prompter& prompter_;
 };

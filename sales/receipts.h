@@ -30,16 +30,23 @@ public:
     // False when there was nothing to print (a recharge receipt without a card
     // number). Throws ReceiptError when the file cannot be written, DbError when
     // the rows cannot be read.
-    bool issue(ReceiptKind kind, ReceiptOccasion occasion, const QString& card, const QString& serial);
+    // With `openDrawer`, the cash drawer opens too: in the same go as the
+    // receipt when it prints at once, before the preview otherwise.
+    bool issue(ReceiptKind kind, ReceiptOccasion occasion, const QString& card, const QString& serial,
+               bool openDrawer = false);
 
     // Prints a receipt file as it is, with the margins and the font size of
     // mypos.ini: at once when `direct`, else in the preview. Throws ReceiptError
     // when the file cannot be read.
-    void printFile(const QString& path, bool direct);
+    void printFile(const QString& path, bool direct, bool openDrawer = false);
+
+    // Whether the last issue() opened the cash drawer.
+    bool drawerOpened() const { return drawerOpened_; }
 
 private:
     ReceiptBuilder builder_;
     ReceiptOutput& output_;
+    bool drawerOpened_ = false;
 };
 
 } // namespace vd

@@ -5,6 +5,7 @@
 #include "members/card_lookup_panel.h"
 #include "members/member_record.h"
 #include "members/member_summary_block.h"
+#include "sales/cash_drawer.h"
 #include "sales/receipt_printing.h"
 #include "sales/receipts.h"
 #include "sales/recharge_desk.h"
@@ -257,8 +258,12 @@ void RechargeScreen::recharge() {
     }
     listRecharges(card);
     prompter_.info(QStringLiteral("充值成功"));
+    // The money is in: the receipt, and the drawer when it opens after payments.
+    const bool drawer = cash_drawer::opensAfterPayment();
     if (printReceipt_->isChecked())
-        printReceipt(card, outcome.serial);
+        printReceipt(card, outcome.serial, drawer);
+    else if (drawer && output_->openDrawer(nullptr))
+        cash_drawer::recordOpening(dm_, clock_, operatorName_, outcome.serial);
 }
 
 void RechargeScreen::reprint() {
@@ -277,8 +282,11 @@ void RechargeScreen::reprint() {
     printReceipt(listedCard_, serial);
 }
 
-void RechargeScreen::printReceipt(const QString& card, const QString& serial) {
-    Receipts(dm_, clock_, *output_).issue(ReceiptKind::Recharge, ReceiptOccasion::Counter, card, serial);
+void RechargeScreen::printReceipt(const QString& card, const QString& serial, bool openDrawer) {
+    Receipts receipts(dm_, clock_, *output_);
+    receipts.issue(ReceiptKind::Recharge, ReceiptOccasion::Counter, card, serial, openDrawer);
+    if (receipts.drawerOpened())
+        cash_drawer::recordOpening(dm_, clock_, operatorName_, serial);
 }
 
 QWidget* makeRechargeScreen(QWidget* parent, const ScreenContext& c) {

@@ -50,7 +50,7 @@ private:
     void updateTotal();
     void recharge();
     void reprint();
-    void printReceipt(const QString& card, const QString& serial);
+    void printReceipt(const QString& card, const QString& serial, bool openDrawer = false);
 
     Database& dm_;
     Prompter& prompter_;

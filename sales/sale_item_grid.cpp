@@ -13,6 +13,8 @@ namespace vd {
 
 namespace {
 
+constexpr qint64 kRepeatedEnterMs = 500;
+
 // The editor of a cell hands the grid's keys to it: Enter, Up and Down always,
 // Left and Right once the text cursor stands at the edge of the text.
 class ItemDelegate final : public QStyledItemDelegate {
@@ -159,9 +161,19 @@ bool SaleItemGrid::handleKey(int key) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (codeEntered_.isValid() && !codeEntered_.hasExpired(kRepeatedEnterMs) && row == afterCode_.first &&
+            column == afterCode_.second) {
+            codeEntered_.invalidate(); // the scanner's second Enter
+            return true;
+        }
+        codeEntered_.invalidate();
         if (column == Code)
             fillFromCode(row);
         moveOn();
+        if (column == Code) {
+            codeEntered_.start();
+            afterCode_ = {currentRow(), currentColumn()};
+        }
         return true;
     case Qt::Key_Right:
         moveOn();
@@ -208,7 +220,8 @@ void SaleItemGrid::addCode(const QString& code) {
     setCell(row, Code, code);
     numberLine(row);
     setCurrentCell(row, Code);
-    handleKey(Qt::Key_Return);
+    fillFromCode(row);
+    moveOn();
 }
 
 std::vector<SaleLine> SaleItemGrid::lines() const {

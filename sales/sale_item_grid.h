@@ -2,9 +2,11 @@
 
 #include "sales/sale_posting.h"
 
+#include <QElapsedTimer>
 #include <QTableWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vd {
@@ -21,6 +23,9 @@ struct ProductItem;
 // - Down in the last line adds a line;
 // - Up in a blank last line, and Left in the "编码" of a blank last line,
 //   remove that line (never the only one).
+// A barcode scanner types the code and Enter faster than any hand, some with
+// Enter twice: an Enter within half a second of the one that filled a line
+// from its code is swallowed, so the cursor stays where the first one put it.
 // In a cell being edited, Left and Right move the text cursor until it reaches
 // the edge of the text. The last line is numbered when the cursor reaches it,
 // and a line when it is clicked.
@@ -60,6 +65,8 @@ private:
     void moveOn();
 
     ProductLookup lookup_;
+    QElapsedTimer codeEntered_;
+    std::pair<int, int> afterCode_; // where that Enter left the cursor
 };
 
 } // namespace vd

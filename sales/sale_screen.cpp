@@ -6,6 +6,7 @@
 #include "members/levels.h"
 #include "members/member_form.h"
 #include "members/member_rules.h"
+#include "sales/cash_drawer.h"
 #include "sales/receipt_printing.h"
 #include "sales/receipts.h"
 #include "sales/sale_item_grid.h"
@@ -428,22 +429,34 @@ void SaleScreen::settle() {
         return;
     }
     prompter_.info(QStringLiteral("订单保存成功"));
+    // The sale is stored: the receipt, and the drawer when cash came in.
+    const bool drawer = method == PaymentMethod::Cash && cash_drawer::opensAfterPayment();
     if (printSale_->isChecked())
-        printReceipt(ReceiptKind::Sale, card_, outcome.serial);
+        printReceipt(ReceiptKind::Sale, card_, outcome.serial, drawer);
+    else if (drawer)
+        runAction(prompter_, [&] {
+            if (receiptOutput().openDrawer(nullptr))
+                cash_drawer::recordOpening(dm_, clock_, operator_, outcome.serial);
+        });
     reset(SalePage);
 }
 
-void SaleScreen::printReceipt(ReceiptKind kind, const QString& card, const QString& serial) {
+ReceiptOutput& SaleScreen::receiptOutput() {
+    if (output_)
+        return *output_;
+    if (!printers_)
+        printers_ = std::make_unique<PrinterOutput>(this, prompter_);
+    return *printers_;
+}
+
+void SaleScreen::printReceipt(ReceiptKind kind, const QString& card, const QString& serial, bool openDrawer) {
     // The posting is done whatever happens to the receipt: a printing failure
     // is told and the counter goes on.
     runAction(prompter_, [&] {
-        ReceiptOutput* output = output_;
-        if (!output) {
-            if (!printers_)
-                printers_ = std::make_unique<PrinterOutput>(this, prompter_);
-            output = printers_.get();
-        }
-        Receipts(dm_, clock_, *output).issue(kind, ReceiptOccasion::Counter, card, serial);
+        Receipts receipts(dm_, clock_, receiptOutput());
+        receipts.issue(kind, ReceiptOccasion::Counter, card, serial, openDrawer);
+        if (receipts.drawerOpened())
+            cash_drawer::recordOpening(dm_, clock_, operator_, serial);
     });
 }
 

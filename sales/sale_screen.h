@@ -91,7 +91,8 @@ private:
     void showGifts(std::vector<GiftItem> gifts);
     void listGiftsFor(const QString& card, bool tellWhenNone);
     void showBasket();
-    void printReceipt(ReceiptKind kind, const QString& card, const QString& serial);
+    void printReceipt(ReceiptKind kind, const QString& card, const QString& serial, bool openDrawer = false);
+    ReceiptOutput& receiptOutput();
 
     Database& dm_;
     Prompter& prompter_;

@@ -31,6 +31,7 @@ enum Right : int {
     kRightEditMember = 7,   // 修改会员资料权限
     kRightDeleteMember = 8, // 删除会员权限
     kRightLevels = 9,       // 会员等级参数权限
+    kRightDrawer = 10,      // 开钱箱权限: the tool-bar button "开钱箱"
 };
 
 // Shown when a user opens a screen or runs an action whose right is missing.

@@ -1,3 +1,4 @@
+#include "../sales/loopback_printer.h"
 #include "app/about_window.h"
 #include "app/commands.h"
 #include "app/embed_panel.h"
@@ -12,10 +13,12 @@
 #include "app/unattended.h"
 #include "app/update_check.h"
 #include "app/window_fit.h"
+#include "data/data_module.h"
 #include "data/settings.h"
 #include "members/member_fixture.h"
 #include "members/member_form.h"
 #include "reminders/reminder_file.h"
+#include "sales/escpos_writer.h"
 #include "shell_fixture.h"
 #include "ui/link_label.h"
 
@@ -136,6 +139,50 @@ TEST_F(MainWindowTest, GuardedCommandsAreHiddenWithoutTheirRights) {
     MainWindow full(services);
     full.setSession(administrator());
     EXPECT_FALSE(full.settingsBar()->button(0, 3)->isHidden());
+}
+
+// "开钱箱" on the tool bar: shown only to a user with the drawer right (d10),
+// and every opening is written down with the operator and the time.
+TEST_F(MainWindowTest, DrawerButtonNeedsItsRightAndEveryOpeningIsRecorded) {
+    {
+        MainWindow window(services);
+        window.setSession(userWith({5}));
+        auto* action = window.findChild<QAction*>(QStringLiteral("openDrawer"));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), "开钱箱");
+        EXPECT_FALSE(action->isVisible());
+        window.openCashDrawer(); // reached some other way: refused
+        EXPECT_EQ(prompter.texts(), QStringList{"您没有权限操作本项目哦，如需操作请联系系统管理员"});
+    }
+    MainWindow window(services);
+    window.setSession(userWith({10}));
+    window.show();
+    auto* action = window.findChild<QAction*>(QStringLiteral("openDrawer"));
+    ASSERT_TRUE(action->isVisible());
+    QWidget* button = window.findChild<QToolBar*>(QStringLiteral("tb1"))->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+
+    // Receipts still on the system printer: no drawer to open.
+    prompter.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.last().contains("ESC/POS")) << prompter.last().toStdString();
+
+    LoopbackPrinter printer(0x12);
+    writeFile(QStringLiteral("mypos.ini"),
+              QStringLiteral("[Mypos]\nprtway=2\nprtaddr=%1\n").arg(printer.address()).toUtf8());
+    prompter.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(printer.received(),
+              escpos::kPaperStatusQuery + escpos::kInitialise + escpos::kChineseMode + escpos::kDrawerPulse);
+    const auto audit = dm->selectOne(QStringLiteral("SELECT * FROM auditlog"));
+    ASSERT_TRUE(audit.has_value());
+    EXPECT_EQ(audit->text(QStringLiteral("kind")), "开钱箱");
+    EXPECT_EQ(audit->text(QStringLiteral("per")), "clerk");
+    EXPECT_EQ(audit->text(QStringLiteral("lsh")), "");
+    EXPECT_EQ(audit->text(QStringLiteral("dem")), "无交易开钱箱");
+    EXPECT_EQ(audit->time(QStringLiteral("logtime")), clock.now());
 }
 
 TEST_F(MainWindowTest, CraftedLinkWithoutTheRightIsRefused) {

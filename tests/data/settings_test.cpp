@@ -152,6 +152,47 @@ TEST_F(SettingsTest, ReceiptLayoutDefaultsAndSave) {
     EXPECT_EQ(back.fontsize, 9);
 }
 
+// The printer keys sit beside the layout's in mypos.ini; without them the
+// receipt goes to the system printer as always.
+TEST_F(SettingsTest, ReceiptPrinterBesideTheLayout) {
+    using Way = ReceiptPrinter::Way;
+    const struct {
+        const char* file; // nullptr: no mypos.ini
+        Way way;
+        QString address;
+        int paper;
+        bool cut, drawer;
+    } cases[] = {
+        {nullptr, Way::System, {}, 58, true, false},
+        {"[Mypos]\ntitle=x\n", Way::System, {}, 58, true, false},
+        {"[Mypos]\nprtway=2\nprtaddr= 192.168.1.9:9100 \npaper=80\nprtcut=0\ndrawer=1\n", Way::Network,
+         "192.168.1.9:9100", 80, false, true},
+        {"[Mypos]\nprtway=7\npaper=76\nprtcut=2\ndrawer=yes\n", Way::System, {}, 58, false, false},
+        {"[Mypos]\nprtway=3\nprtaddr=POS58\n", Way::Queue, "POS58", 58, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        QFile::remove(path("mypos.ini"));
+        if (c.file)
+            writeFile("mypos.ini", c.file);
+        const ReceiptPrinter::Values v = ReceiptPrinter::read();
+        EXPECT_EQ(v.way, c.way);
+        EXPECT_EQ(v.address, c.address);
+        EXPECT_EQ(v.paper, c.paper);
+        EXPECT_EQ(v.cut, c.cut);
+        EXPECT_EQ(v.drawer, c.drawer);
+    }
+
+    writeFile("mypos.ini", "[Mypos]\ntitle=小王超市\nleft=2\n");
+    ASSERT_TRUE(ReceiptPrinter::write({Way::Device, " /dev/usb/lp0 ", 80, false, true}));
+    EXPECT_EQ(readFile("mypos.ini"), QByteArray("[Mypos]\ntitle=小王超市\nleft=2\nprtway=1\n"
+                                                "prtaddr=/dev/usb/lp0\npaper=80\nprtcut=0\ndrawer=1\n"));
+    // Saving the layout keeps the printer keys.
+    ASSERT_TRUE(ReceiptLayout::write(ReceiptLayout::read()));
+    EXPECT_EQ(ReceiptPrinter::read().address, "/dev/usb/lp0");
+    EXPECT_EQ(ReceiptPrinter::read().way, Way::Device);
+}
+
 // Files edited with the tools of a Chinese Windows come in code page 936, and
 // some of those bytes are valid UTF-8 as well: "一" is D2 BB, UTF-8 for "һ".
 TEST_F(SettingsTest, CodePage936FileThatLooksLikeUtf8) {

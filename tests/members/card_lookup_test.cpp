@@ -12,9 +12,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace vd::test {
 namespace {
@@ -152,6 +154,38 @@ TEST_P(CardLookupPanelTest, UnknownCardKeepsTheLastMember) {
     panel->reset();
     EXPECT_EQ(re1()->text(), "");
     EXPECT_EQ(shown(*panel->summary(), "yuer"), " 0");
+}
+
+// A card scanner types thirteen digits and Enter in a few milliseconds, and
+// some send Enter twice (CR and LF): the member is looked up once, at once.
+// Enter again after a while, or after the text changed, looks up again.
+TEST_P(CardLookupPanelTest, ScannedCardIsLookedUpOnce) {
+    addMember(*dm, "6901234567892", {{"name", "李四"}});
+    QWidget window;
+    panel->setParent(&window);
+    window.show();
+    re1()->setFocus();
+    QElapsedTimer scan;
+    scan.start();
+    QTest::keyClicks(re1(), QStringLiteral("6901234567892"));
+    QTest::keyClick(re1(), Qt::Key_Return);
+    QTest::keyClick(re1(), Qt::Key_Enter);
+    const qint64 took = scan.elapsed();
+    EXPECT_LT(took, 50) << "the keys came slower than a scanner's";
+    EXPECT_EQ(found, QStringList{"6901234567892"});
+    EXPECT_EQ(shown(*panel->summary(), "name"), "李四");
+    EXPECT_TRUE(prompter.texts().isEmpty());
+
+    // Another card scanned straight after: looked up.
+    QTest::keyClick(re1(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(re1(), QStringLiteral("1001"));
+    QTest::keyClick(re1(), Qt::Key_Return);
+    EXPECT_EQ(found, (QStringList{"6901234567892", "1001"}));
+    // The same card again, deliberately, a moment later: looked up again.
+    QTest::qWait(600);
+    QTest::keyClick(re1(), Qt::Key_Return);
+    EXPECT_EQ(found, (QStringList{"6901234567892", "1001", "1001"}));
+    panel->setParent(nullptr);
 }
 
 using MemberRecord = DbTest;

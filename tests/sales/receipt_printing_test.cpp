@@ -1,5 +1,6 @@
 #include "sales/receipt_printing.h"
 
+#include "golden.h"
 #include "receipt_fixture.h"
 #include "reports/readers.h"
 #include "sales/receipt_builder.h"
@@ -158,6 +159,59 @@ TEST_F(ReceiptPdfTest, PreviewShowsOnePageAndSavesPdf) {
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("请输入您要保存的PDF文件名")});
     EXPECT_TRUE(pdfText(path(QStringLiteral("copy.pdf"))).contains(QStringLiteral("消费清单")));
+}
+
+// With an ESC/POS printer chosen, the preview shows the receipt as that printer
+// prints it: paper 58 mm wide with 48 mm printed, 32 characters a line, lines
+// broken exactly where the printer breaks them.
+TEST_F(ReceiptPdfTest, PreviewOnThermalPaperMatchesThePrinter) {
+    QFile ini(path(QStringLiteral("mypos.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Mypos]\ntop=2\nfontsize=12\nprtway=1\nprtaddr=/dev/usb/lp0\npaper=58\n");
+    ini.close();
+    const ReceiptPage page = ReceiptPage::fromSettings();
+    EXPECT_EQ(page.columns, 32);
+    EXPECT_DOUBLE_EQ(page.widthMm(), 58);
+    EXPECT_DOUBLE_EQ(page.blockMm(), 48);
+    EXPECT_NEAR(page.cellPoints() * 32 * 25.4 / 72, 48, 1e-9);
+
+    const ReceiptDocument receipt = ReceiptDocument::fromFile(golden(QStringLiteral("sale.txt")), page);
+    // The lines of the printer's stream, between its start and its feed.
+    const QByteArray stream = golden(QStringLiteral("escpos/sale-58.bin"));
+    const QByteArray text = stream.mid(4, stream.lastIndexOf(QByteArrayLiteral("\x1B\x64\x04")) - 4);
+    QStringList printed;
+    for (const QByteArray& line : text.split('\n'))
+        printed << fromAnsi(line);
+    printed.removeLast(); // after the last line feed
+    EXPECT_EQ(receipt.printedLines(), printed);
+    EXPECT_NEAR(receipt.pageLayout().fullRect(QPageLayout::Millimeter).width(), 58, 0.01);
+
+    const QString pdf = path(QStringLiteral("thermal.pdf"));
+    ASSERT_EQ(writeReceiptPdf(receipt, pdf), QString());
+    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_TRUE(pdfText(pdf, 0, true).contains(QStringLiteral("8001")))
+        << pdfText(pdf, 0, true).toStdString();
+
+    ScriptedPrompter prompter;
+    PrinterOutput output(nullptr, prompter);
+    int pages = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->resize(1366, 768);
+        if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
+            view->updatePreview();
+            view->fitInView();
+            pages = view->pageCount();
+        }
+        // A picture of it for the eye, when asked for.
+        if (const QString folder = qEnvironmentVariable("VIPDESK_SHOT_DIR"); !folder.isEmpty())
+            dialog->grab().save(folder + QStringLiteral("/receipt-preview-58mm.png"));
+        dialog->reject();
+    });
+    output.preview(receipt);
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
 // A line wider than the text block breaks after its last blank that fits, or

@@ -1,6 +1,8 @@
 #include "sales/receipt_settings_dialog.h"
 
 #include "data/settings.h"
+#include "loopback_printer.h"
+#include "sales/escpos_writer.h"
 #include "sales/receipt_files.h"
 #include "sales/sales_screens.h"
 #include "support/program_folder_fixture.h"
@@ -9,6 +11,8 @@
 #include "util/codepage.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -191,6 +195,82 @@ TEST_F(ReceiptSettingsDialogTest, FailedSaveIsReportedNotConfirmed) {
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_TRUE(prompter.last().contains(QStringLiteral("posdem.txt"))) << prompter.last().toStdString();
     EXPECT_NE(prompter.last(), QStringLiteral("保存完毕，请关闭窗口"));
+}
+
+// The printer is chosen, typed and ticked with keys and clicks; until an
+// ESC/POS way is chosen, the printer boxes stay off and receipts keep going to
+// the system printer.
+TEST_F(ReceiptSettingsDialogTest, PrinterSettingsTypedAndSaved) {
+    using settings::ReceiptPrinter;
+    {
+        const auto dialog = open();
+        dialog->show();
+        auto* way = child<QComboBox>(*dialog, "prtway");
+        auto* address = child<QLineEdit>(*dialog, "prtaddr");
+        auto* paper = child<QComboBox>(*dialog, "paper");
+        auto* cut = child<QCheckBox>(*dialog, "prtcut");
+        auto* drawer = child<QCheckBox>(*dialog, "drawer");
+        EXPECT_EQ(way->currentIndex(), 0);
+        for (QWidget* w : std::initializer_list<QWidget*>{address, paper, cut, drawer,
+                                                          child<QPushButton>(*dialog, "testPage")})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(cut->isChecked());
+        EXPECT_FALSE(drawer->isChecked());
+
+        way->setFocus();
+        QTest::keyClick(way, Qt::Key_Down);
+        QTest::keyClick(way, Qt::Key_Down);
+        EXPECT_TRUE(address->isEnabled());
+        EXPECT_EQ(address->placeholderText(), QStringLiteral("192.168.1.100:9100"));
+        address->setFocus();
+        QTest::keyClicks(address, QStringLiteral("192.168.1.87:9100"));
+        paper->setFocus();
+        QTest::keyClick(paper, Qt::Key_Down);
+        QTest::mouseClick(cut, Qt::LeftButton, {}, QPoint(6, cut->height() / 2));
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(6, drawer->height() / 2));
+        QTest::mouseClick(child<QPushButton>(*dialog, "Button1"), Qt::LeftButton);
+        EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("保存完毕，请关闭窗口")});
+    }
+    const ReceiptPrinter::Values stored = ReceiptPrinter::read();
+    EXPECT_EQ(stored.way, ReceiptPrinter::Way::Network);
+    EXPECT_EQ(stored.address, QStringLiteral("192.168.1.87:9100"));
+    EXPECT_EQ(stored.paper, 80);
+    EXPECT_FALSE(stored.cut);
+    EXPECT_TRUE(stored.drawer);
+    // The layout is still there beside it.
+    EXPECT_EQ(settings::ReceiptLayout::title(), QStringLiteral("消费清单"));
+
+    const auto again = open();
+    EXPECT_EQ(child<QComboBox>(*again, "prtway")->currentIndex(), 2);
+    EXPECT_EQ(child<QLineEdit>(*again, "prtaddr")->text(), QStringLiteral("192.168.1.87:9100"));
+    EXPECT_EQ(child<QComboBox>(*again, "paper")->currentIndex(), 1);
+    EXPECT_FALSE(child<QCheckBox>(*again, "prtcut")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(*again, "drawer")->isChecked());
+}
+
+// The test page goes out as the boxes stand, saved or not; a printer that
+// cannot take it is named with what happened.
+TEST_F(ReceiptSettingsDialogTest, TestPageGoesToThePrinterShown) {
+    LoopbackPrinter printer(0x12);
+    const auto dialog = open();
+    child<QComboBox>(*dialog, "prtway")->setCurrentIndex(2);
+    child<QLineEdit>(*dialog, "prtaddr")->setText(printer.address());
+    QTest::mouseClick(child<QPushButton>(*dialog, "testPage"), Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("测试页已发送到小票打印机，请查看打印效果")});
+    EXPECT_EQ(printer.received(), escpos::kPaperStatusQuery +
+                                      escPosReceipt(escPosTestPageText(ReceiptPaper::Mm58), 32, true, false));
+    EXPECT_FALSE(QFile::exists(settings::ReceiptLayout::filePath())) << "the test page saved the settings";
+
+    prompter.clear();
+    QString closed;
+    {
+        LoopbackPrinter gone(LoopbackPrinter::kSilent);
+        closed = gone.address();
+    }
+    child<QLineEdit>(*dialog, "prtaddr")->setText(closed);
+    QTest::mouseClick(child<QPushButton>(*dialog, "testPage"), Qt::LeftButton);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_TRUE(prompter.last().contains(QStringLiteral("拒绝连接"))) << prompter.last().toStdString();
 }
 
 TEST_F(ReceiptSettingsDialogTest, RegisteredWithTheShell) {

@@ -1,5 +1,7 @@
 #include "sales/recharge_screen.h"
 
+#include "data/data_module.h"
+
 #include "members/member_fixture.h"
 #include "sales/receipt_printing.h"
 #include "sales/recharge_posting.h"
@@ -13,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -101,6 +104,64 @@ protected:
     RecordingOutput output;
     std::unique_ptr<RechargeScreen> screen;
 };
+
+// The drawer opens after a recharge when the receipt printer has it: in the
+// receipt's stream when it prints at once, on its own before a preview or
+// when no receipt is wanted; each opening is recorded with the recharge.
+TEST_F(RechargeScreenTest, DrawerOpensAfterARechargeAndIsRecorded) {
+    class DrawerOutput final : public ReceiptOutput {
+    public:
+        void print(const ReceiptDocument&) override { calls << QStringLiteral("print"); }
+        void preview(const ReceiptDocument&) override { calls << QStringLiteral("preview"); }
+        bool openDrawer(const ReceiptDocument* receipt) override {
+            calls << (receipt ? QStringLiteral("receipt+drawer") : QStringLiteral("drawer"));
+            return true;
+        }
+        QStringList calls;
+    } drawer;
+    screen->setReceiptOutput(drawer);
+    const auto write = [this](const char* name, const QByteArray& bytes) {
+        QFile file(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write("mypos.ini", "[Mypos]\nprtway=1\nprtaddr=/dev/usb/lp0\ndrawer=1\n");
+    const struct {
+        bool print;
+        const char* prtpos;
+        QStringList calls;
+    } cases[] = {
+        {false, "0", {"drawer"}},
+        {true, "1", {"receipt+drawer"}},
+        {true, "0", {"drawer", "preview"}},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.print ? "receipt, prtpos=" : "no receipt, prtpos=") + c.prtpos);
+        write("pubsinfo.ini", QByteArray("[Mycount]\nprtpos=") + c.prtpos + "\n");
+        drawer.calls.clear();
+        lookUp(QStringLiteral("1001"));
+        fill(100, 0, QString());
+        child<QCheckBox>("printReceipt")->setChecked(c.print);
+        prompter.yes();
+        click("rechargeButton");
+        EXPECT_EQ(drawer.calls, c.calls);
+        const auto audit = dm->selectOne(QStringLiteral("SELECT * FROM auditlog ORDER BY id DESC"));
+        ASSERT_TRUE(audit.has_value());
+        EXPECT_EQ(audit->text(QStringLiteral("lsh")), QStringLiteral("20240305CZ%1").arg(++serial));
+        EXPECT_EQ(audit->text(QStringLiteral("per")), QStringLiteral("收银员"));
+        EXPECT_EQ(audit->text(QStringLiteral("kind")), QStringLiteral("开钱箱"));
+    }
+    // The drawer switched off: recharges open nothing.
+    write("mypos.ini", "[Mypos]\nprtway=1\nprtaddr=/dev/usb/lp0\ndrawer=0\n");
+    drawer.calls.clear();
+    lookUp(QStringLiteral("1001"));
+    fill(100, 0, QString());
+    prompter.yes();
+    click("rechargeButton");
+    EXPECT_FALSE(drawer.calls.contains(QStringLiteral("drawer")));
+    EXPECT_EQ(dm->scalar(QStringLiteral("SELECT count(*) FROM auditlog")).toInt(), 3);
+}
 
 TEST_F(RechargeScreenTest, RechargesTheMemberShownAndListsTheRecharge) {
     lookUp(QStringLiteral(" 1001 "));

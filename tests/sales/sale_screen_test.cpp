@@ -1,10 +1,14 @@
 #include "sales/sale_screen.h"
 
 #include "data/data_module.h"
+#include "loopback_printer.h"
 #include "members/card_lookup_panel.h"
 #include "members/member_fixture.h"
 #include "members/member_form.h"
 #include "members/member_rules.h"
+#include "sales/counter_catalogue.h"
+#include "sales/escpos_writer.h"
+#include "sales/receipt_files.h"
 #include "sales/receipt_printing.h"
 #include "sales/receipts.h"
 #include "sales/sale_item_grid.h"
@@ -17,6 +21,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,6 +315,43 @@ TEST_F(SaleScreenTest, ItemGridKeysAddFillAndRemoveLines) {
     EXPECT_EQ(gridRows("ag1"), QStringList{"|||||"});
 }
 
+// A barcode scanner in the code cell: thirteen digits and Enter (twice, as
+// some scanners send it) in a few milliseconds, typed as key events. The
+// product is looked up once and the second Enter leaves the cursor where the
+// first put it.
+TEST(SaleItemGridScanner, ScannedCodeFillsTheLineOnce) {
+    int lookups = 0;
+    SaleItemGrid grid([&lookups](const QString& code) -> std::optional<ProductItem> {
+        ++lookups;
+        if (code != QStringLiteral("6901234567892"))
+            return std::nullopt;
+        return ProductItem{code, QStringLiteral("矿泉水"), QStringLiteral("2.5"), QString()};
+    });
+    showActive(grid);
+    grid.setCurrentCell(0, SaleItemGrid::Code);
+    grid.setFocus();
+    QElapsedTimer scan;
+    scan.start();
+    // Each key to the widget with the focus, as the keyboard sends it: the
+    // first opens the cell's editor, the others go into it.
+    for (const char digit : QByteArrayLiteral("6901234567892"))
+        QTest::keyClick(QApplication::focusWidget(), digit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_LT(scan.elapsed(), 50) << "the keys came slower than a scanner's";
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(grid.cell(0, SaleItemGrid::Code), QStringLiteral("6901234567892"));
+    EXPECT_EQ(grid.cell(0, SaleItemGrid::Product), QStringLiteral("矿泉水"));
+    EXPECT_EQ(grid.cell(0, SaleItemGrid::Quantity), QStringLiteral("1"));
+    EXPECT_EQ(grid.currentColumn(), SaleItemGrid::Product);
+
+    // Enter typed by hand later on moves on as always.
+    QTest::qWait(600);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid.currentColumn(), SaleItemGrid::Price);
+    EXPECT_EQ(lookups, 1);
+}
+
 // The code lookup runs inside a key event: a database failure there is shown
 // to the operator and leaves the line as typed, whichever way Enter came.
 TEST_F(SaleScreenTest, AFailedCodeLookupIsReportedAndTheLineKept) {
@@ -517,6 +560,109 @@ TEST_P(SaleTypingTest, PaidAmountAndPointsFollowEveryKey) {
     EXPECT_DOUBLE_EQ(order.num(QStringLiteral("youhuiquan")), 5);
     EXPECT_DOUBLE_EQ(order.num(QStringLiteral("dopay")), 85);
     EXPECT_DOUBLE_EQ(order.num(QStringLiteral("getjifen")), 9);
+}
+
+} // namespace
+} // namespace vd::test
+
+namespace vd::test {
+namespace {
+
+// A counter with an ESC/POS printer on the network, the drawer ticked and
+// receipts printed at once; the screen prints through the real printers.
+class CounterPrinterTest : public SaleTypingTest {
+protected:
+    void usePrinter(const QString& address) {
+        writeFile("mypos.ini", QStringLiteral("[Mypos]\nprtway=2\nprtaddr=%1\npaper=58\nprtcut=1\ndrawer=1\n")
+                                   .arg(address)
+                                   .toUtf8());
+        writeFile("pubsinfo.ini", "[Mycount]\nprtpos=1\n");
+        screen->setReceiptOutput(nullptr);
+    }
+    void writeFile(const char* name, const QByteArray& bytes) {
+        QFile file(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    // Sells `total` yuan (90 % paid) to the member by the way named.
+    QString sell(const char* total, const char* way) {
+        typeOver(child<QLineEdit>("re1"), QStringLiteral("1001"));
+        QTest::keyClick(child<QLineEdit>("re1"), Qt::Key_Return);
+        typeOver(child<AmountEdit>("re2"), QString::fromLatin1(total));
+        for (auto* radio : screen->findChildren<QRadioButton*>())
+            if (radio->text() == QString::fromUtf8(way))
+                radio->setChecked(true);
+        prompter.yes();
+        dialogs.answer<SettlementDialog>([](SettlementDialog& dialog) { dialog.settle(); });
+        click(child<QPushButton>("settle"));
+        return dm->scalar(QStringLiteral("SELECT lsh FROM dindang ORDER BY id DESC")).toString();
+    }
+    QByteArray receiptFile() {
+        QFile file(receiptFilePath(ReceiptKind::Sale));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+VD_ON_BOTH_BACKENDS(CounterPrinterTest);
+
+// A cash sale prints and opens the drawer in one stream, and the opening is
+// written down with the operator and the time; a sale from the card balance
+// prints without opening it.
+TEST_P(CounterPrinterTest, CashSaleOpensTheDrawerAndTheOpeningIsRecorded) {
+    showActive(*screen);
+    {
+        LoopbackPrinter printer(0x12);
+        usePrinter(printer.address());
+        const QString serial = sell("20", "现金支付");
+        EXPECT_EQ(prompter.last(), "订单保存成功");
+        EXPECT_EQ(printer.received(),
+                  escpos::kPaperStatusQuery + escPosReceipt(receiptFile(), 32, true, true));
+        const auto audit = dm->selectOne(QStringLiteral("SELECT * FROM auditlog"));
+        ASSERT_TRUE(audit.has_value());
+        EXPECT_EQ(audit->text(QStringLiteral("kind")), "开钱箱");
+        EXPECT_EQ(audit->text(QStringLiteral("per")), "店长");
+        EXPECT_EQ(audit->text(QStringLiteral("lsh")), serial);
+        EXPECT_EQ(audit->time(QStringLiteral("logtime")), clock.now());
+    }
+    {
+        LoopbackPrinter printer(0x12);
+        usePrinter(printer.address());
+        sell("20", "卡内余额支付");
+        EXPECT_EQ(printer.received(),
+                  escpos::kPaperStatusQuery + escPosReceipt(receiptFile(), 32, true, false));
+        EXPECT_EQ(count(QStringLiteral("auditlog")), 1) << "no cash, no drawer";
+    }
+}
+
+// A printer that refuses the receipt: the sale stands, the operator reads what
+// happened and may print again; the drawer did not open, so nothing is recorded.
+TEST_P(CounterPrinterTest, RefusedPrinterKeepsTheSaleAndOffersToPrintAgain) {
+    showActive(*screen);
+    QString closed;
+    {
+        LoopbackPrinter gone(LoopbackPrinter::kSilent);
+        closed = gone.address();
+    }
+    usePrinter(closed);
+    prompter.yes(); // the question before settling
+    prompter.yes(); // print again
+    prompter.no();  // and give up
+    typeOver(child<QLineEdit>("re1"), QStringLiteral("1001"));
+    QTest::keyClick(child<QLineEdit>("re1"), Qt::Key_Return);
+    typeOver(child<AmountEdit>("re2"), QStringLiteral("20"));
+    dialogs.answer<SettlementDialog>([](SettlementDialog& dialog) { dialog.settle(); });
+    click(child<QPushButton>("settle"));
+
+    const QStringList texts = prompter.texts();
+    ASSERT_EQ(texts.size(), 4) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts[1], "订单保存成功");
+    for (int i : {2, 3}) {
+        EXPECT_EQ(prompter.shown()[std::size_t(i)].caption, "小票打印失败");
+        EXPECT_TRUE(texts[i].contains(QStringLiteral("拒绝连接"))) << texts[i].toStdString();
+        EXPECT_TRUE(texts[i].contains(QStringLiteral("是否重新打印"))) << texts[i].toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("dindang")), 1);
+    EXPECT_EQ(count(QStringLiteral("auditlog")), 0);
+    EXPECT_TRUE(screen->customerCard().isEmpty()) << "the counter is ready for the next customer";
 }
 
 } // namespace
