@@ -731,13 +731,7 @@ TEST_P(MemberFormTypingTest, NewMembersStartOnTheLowestLevelWithTheFiguresTyped)
 }
 
 TEST_P(MemberFormTypingTest, AFigureTypedIntoAStoredMemberIsSaved) {
-    dm->insert(QStringLiteral("member"), {{QStringLiteral("cardnum"), QStringLiteral("1001")},
-                                          {QStringLiteral("name"), QStringLiteral("张三")},
-                                          {QStringLiteral("memdeji"), QStringLiteral("银卡会员")},
-                                          {QStringLiteral("statu"), 0},
-                                          {QStringLiteral("yuer"), 1234.5},
-                                          {QStringLiteral("paycount"), 88.0},
-                                          {QStringLiteral("jifen"), 300.0}});
+    addStoredMember();
     auto form = openForm(kChangeMember);
     ASSERT_TRUE(form->loadMember(QStringLiteral("1001")));
     EXPECT_EQ(child<QComboBox>(*form, "cb1")->currentText(), "银卡会员");

@@ -1,16 +1,11 @@
-#include "posting_fixture.h"
-#include "sales/recharge_posting.h"
-#include "sales/redemption_posting.h"
-#include "sales/sale_posting.h"
 #include "sales/sale_reversal.h"
 #include "server_faults.h"
+#include "three_postings.h"
 
 namespace vd::test {
 namespace {
 
 using AtCommit = PgProxy::AtCommit;
-
-enum class Kind { Sale, Recharge, Redemption };
 
 struct KindCase {
     Kind kind;
@@ -23,43 +18,13 @@ struct KindCase {
 // The shop's server restarts, crashes or ends the counter's session while a
 // posting is under way: the posting is stored once, under the next serial
 // number, or reported; the member's figures move exactly once.
-class PostingConnectionTest : public PostingTest {
+class PostingConnectionTest : public ThreePostingsTest {
 protected:
     void SetUp() override {
-        PostingTest::SetUp();
+        ThreePostingsTest::SetUp();
         if (IsSkipped())
             return;
-        dm->exec(QStringLiteral("DELETE FROM memdenji"));
-        dm->exec(QStringLiteral("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES ('普通会员', 0, 10, 1), "
-                                "('银卡会员', 100, 8, 0.95)"));
-        addMember(QStringLiteral("R"), 0, 5);
-        addMember(QStringLiteral("B"), 100, 1000, {{"tuiper", "R"}, {"memdeji", "银卡会员"}});
-        addGift(QStringLiteral("A"), QStringLiteral("购物袋"), 30, 50);
-        parameters.addnum = 10;
-        parameters.rejifen = true;
-    }
-
-    PostingOutcome post(Kind kind, Database& db) {
-        switch (kind) {
-        case Kind::Sale: {
-            SaleRequest request;
-            request.card = QStringLiteral("B");
-            request.total = request.paid = 50;
-            request.points = 5;
-            request.payment = PaymentMethod::Cash;
-            request.lines = {{"P1", "洗发", "50", "1", ""}};
-            return SalePosting(db, parameterSource()).post(request, clock);
-        }
-        case Kind::Recharge:
-            return RechargePosting(db).post({QStringLiteral("B"), 100, 20, QString(), QString()}, clock);
-        case Kind::Redemption:
-            return RedemptionPosting(db, parameterSource())
-                .post({QStringLiteral("B"),
-                       {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 1}},
-                       QString()},
-                      clock);
-        }
-        return {};
+        setUpShop({.memberPoints = 1000, .giftStock = 50, .salePayment = PaymentMethod::Cash});
     }
 
     // The server ends the session in the middle of the next insert into `table`.

@@ -1,7 +1,4 @@
-#include "posting_fixture.h"
-#include "sales/recharge_posting.h"
-#include "sales/redemption_posting.h"
-#include "sales/sale_posting.h"
+#include "three_postings.h"
 
 #include <QElapsedTimer>
 #include <chrono>
@@ -13,45 +10,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Kind { Sale, Recharge, Redemption };
-
-class PostingFailureTest : public PostingTest {
+class PostingFailureTest : public ThreePostingsTest {
 protected:
     void SetUp() override {
-        PostingTest::SetUp();
+        ThreePostingsTest::SetUp();
         if (IsSkipped())
             return;
-        dm->exec(QStringLiteral("DELETE FROM memdenji"));
-        dm->exec(QStringLiteral("INSERT INTO memdenji (jibie, n1, n2, n3) VALUES ('普通会员', 0, 10, 1), "
-                                "('银卡会员', 100, 8, 0.95)"));
-        addMember(QStringLiteral("R"), 0, 5);
-        addMember(QStringLiteral("B"), 100, 120, {{"tuiper", "R"}, {"memdeji", "银卡会员"}});
-        addGift(QStringLiteral("A"), QStringLiteral("购物袋"), 30, 5);
-        parameters.addnum = 10;
-        parameters.rejifen = true;
-    }
-
-    PostingOutcome post(Kind kind, Database& db) {
-        switch (kind) {
-        case Kind::Sale: {
-            SaleRequest request;
-            request.card = QStringLiteral("B");
-            request.total = request.paid = 50;
-            request.points = 5;
-            request.payment = PaymentMethod::CardBalance;
-            request.lines = {{"P1", "洗发", "50", "1", ""}};
-            return SalePosting(db, parameterSource()).post(request, clock);
-        }
-        case Kind::Recharge:
-            return RechargePosting(db).post({QStringLiteral("B"), 100, 20, QString(), QString()}, clock);
-        case Kind::Redemption:
-            return RedemptionPosting(db, parameterSource())
-                .post({QStringLiteral("B"),
-                       {{QStringLiteral("A"), QStringLiteral("购物袋"), 30, 1}},
-                       QString()},
-                      clock);
-        }
-        return {};
+        setUpShop({.memberPoints = 120, .giftStock = 5, .salePayment = PaymentMethod::CardBalance});
     }
 };
 VD_ON_BOTH_BACKENDS(PostingFailureTest);
