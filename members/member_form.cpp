@@ -245,7 +245,7 @@ void MemberFormDialog::save() {
         return;
     }
     runAction(prompter_, [&] {
-        MemberStore store(dm_, clock_);
+        MemberStore store(dm_, clock_, session_ ? session_->user : QString());
         const MemberValues values = memberValues(current, settings::InstallationSettings::passkey());
         if (mode_ == kAddMember) {
             const auto outcome = store.add(values, photo_, referralPoints(), rights);
