@@ -31,10 +31,12 @@ QString DataCheckReport::text() const {
     QStringList lines;
     if (clean())
         lines << QStringLiteral(
-                     "数据检查完毕，未发现问题（会员 %1 个，积分记录 %2 条，其中手工修改积分 %3 条）。")
+                     "数据检查完毕，未发现问题（会员 %1 个，积分记录 %2 条，其中手工修改积分 %3 条；"
+                     "余额记录 %4 条）。")
                      .arg(members)
                      .arg(pointsRows)
-                     .arg(manualChanges);
+                     .arg(manualChanges)
+                     .arg(balanceRows);
     else
         lines << QStringLiteral("数据检查完毕，发现 %1 处问题：").arg(violations.size());
     for (const DataViolation& violation : violations)
@@ -48,6 +50,7 @@ DataCheckReport DataCheck::run() {
     DataCheckReport report;
     checkSchema(report);
     checkPointsHistory(report);
+    checkBalanceHistory(report);
     checkRecharges(report);
     checkRedemptions(report);
     checkOrphanLines(report);
@@ -114,6 +117,51 @@ void DataCheck::checkPointsHistory(DataCheckReport& report) {
     report.manualChanges = dm_.scalar(QStringLiteral("SELECT count(*) FROM mingxi WHERE type = ?"),
                                       {MemberStore::kManualPointsType})
                                .toInt();
+}
+
+void DataCheck::checkBalanceHistory(DataCheckReport& report) {
+    // Like the points, but a card's first row starts at 0 too: every balance
+    // starts at 0 and each change of it has its row (the opening rows of the
+    // upgrade and the clearing's carry-forward rows start at 0 as well).
+    const auto rows = dm_.select(
+        QStringLiteral(
+            "SELECT cardnum, lsh, oldnum, chgnum, endnum, prevend FROM ("
+            "SELECT id, cardnum, lsh, coalesce(oldnum, 0) AS oldnum, coalesce(chgnum, 0) AS chgnum, "
+            "coalesce(endnum, 0) AS endnum, "
+            "lag(coalesce(endnum, 0), 1, 0) OVER (PARTITION BY cardnum ORDER BY id) AS prevend FROM "
+            "yuerminxi) "
+            "chain "
+            "WHERE abs(endnum - oldnum - chgnum) > ? OR (prevend IS NOT NULL AND abs(oldnum - prevend) > ?) "
+            "ORDER BY cardnum, id"),
+        {kHalfCent, kHalfCent});
+    for (const Row& row : rows) {
+        const QString card = trimmed(row.text("cardnum"));
+        const QString serial = trimmed(row.text("lsh"));
+        const double before = row.num("oldnum"), change = row.num("chgnum"), after = row.num("endnum");
+        if (std::abs(after - before - change) > kHalfCent)
+            report.violations.push_back({QStringLiteral("余额记录计算不符"), card, serial,
+                                         QStringLiteral("原余额 %1 + 变动 %2 ≠ 现余额 %3")
+                                             .arg(figure(before), figure(change), figure(after))});
+        if (!row.isNull("prevend") && std::abs(before - row.num("prevend")) > kHalfCent)
+            report.violations.push_back({QStringLiteral("余额记录不连续"), card, serial,
+                                         QStringLiteral("上一条记录止于 %1，本条从 %2 开始")
+                                             .arg(figure(row.num("prevend")), figure(before))});
+    }
+
+    // The member's balance against where its last row ends (0 without rows).
+    const auto members = dm_.select(
+        QStringLiteral(
+            "SELECT m.cardnum, coalesce(m.yuer, 0) AS yuer, x.lsh, coalesce(x.endnum, 0) AS endnum FROM "
+            "member m "
+            "LEFT JOIN yuerminxi x ON x.id = (SELECT max(id) FROM yuerminxi WHERE cardnum = m.cardnum) "
+            "WHERE abs(coalesce(m.yuer, 0) - coalesce(x.endnum, 0)) > ? ORDER BY m.id"),
+        {kHalfCent});
+    for (const Row& row : members)
+        report.violations.push_back({QStringLiteral("余额与余额记录不符"), trimmed(row.text("cardnum")),
+                                     trimmed(row.text("lsh")),
+                                     QStringLiteral("会员余额 %1，余额记录止于 %2")
+                                         .arg(figure(row.num("yuer")), figure(row.num("endnum")))});
+    report.balanceRows = dm_.scalar(QStringLiteral("SELECT count(*) FROM yuerminxi")).toInt();
 }
 
 void DataCheck::checkRecharges(DataCheckReport& report) {

@@ -27,6 +27,7 @@ struct DataCheckReport {
     int members = 0;       // members whose points were compared with their history
     int pointsRows = 0;    // points-history rows read
     int manualChanges = 0; // of those, points an operator set in the member form
+    int balanceRows = 0;   // balance-history rows read
 
     bool clean() const { return violations.empty(); }
     // A summary line, then one line per violation.
@@ -52,8 +53,13 @@ struct DataCheckReport {
 //   - the schema is the program's own: no trigger, view, table, column,
 //     function or rule of another program, none of its own objects missing
 //     (data/schema_check.h).
-// Balances have no history of their own to compare with (card sales and undos
-// keep no balance before/after), so they are checked only through recharges.
+//   - the balance history keeps the same chain as the points history: each
+//     row ends at its start plus its change and starts where the member's row
+//     before it ended (the first one at 0), the member's balance is where its
+//     last row ends, and a member without rows has a balance of 0 (every
+//     change of a balance writes a row, and the upgrade that began the
+//     history gave every member an opening row), so a balance changed behind
+//     the program's back shows.
 class DataCheck {
 public:
     explicit DataCheck(Database& dm);
@@ -63,6 +69,7 @@ public:
 
 private:
     void checkPointsHistory(DataCheckReport& report);
+    void checkBalanceHistory(DataCheckReport& report);
     void checkRecharges(DataCheckReport& report);
     void checkRedemptions(DataCheckReport& report);
     void checkOrphanLines(DataCheckReport& report);

@@ -155,6 +155,9 @@ constexpr qint64 kClearingLockKey = 0x5644'0021;
 
 const HistoryClearing::Chain kPointsChain{"mingxi", "chgdate", "cardnum", "oldnum",        "chgnum",
                                           "endnum", "lsh",     "dem",     "清理前积分结转"};
+// The balance history: the carried row's kind says so, its remark is blanked.
+const HistoryClearing::Chain kBalanceChain{"yuerminxi", "chgdate", "cardnum", "oldnum",         "chgnum",
+                                           "endnum",    "lsh",     "kind",    "清理前余额结转", "dem"};
 
 const Clock& systemClock() {
     static const SystemClock clock;
@@ -173,6 +176,7 @@ const std::vector<HistoryClearing::Step>& HistoryClearing::steps() {
         {"inpay", "会员冲值记录", "mytime"},
         {"getliping", "会员兑换记录", "gettime", "getlpminxi", "会员兑换明细"},
         {"mingxi", "会员积分记录", "chgdate", nullptr, nullptr, &kPointsChain},
+        {"yuerminxi", "会员余额记录", "chgdate", nullptr, nullptr, &kBalanceChain},
         {"undolog", "会员撤单记录", "undotime"},
     };
     return list;
@@ -421,15 +425,17 @@ HistoryClearing::Batch HistoryClearing::clearChain(Run& r, const Step& step, int
         return batch;
     const QString last = cards.back().text(card);
     const QString range = QStringLiteral("%1 AND %2 <= ?").arg(after, card);
-    const int carried = dm_.exec(QStringLiteral("UPDATE %1 SET %2 = 0, %3 = %4, %5 = '', %6 = ? WHERE id IN "
-                                                "(SELECT max(id) FROM %1 WHERE %7 AND %8 < ? GROUP BY %9)")
-                                     .arg(table, latin(c.start), latin(c.change), latin(c.end),
-                                          latin(c.serial), latin(c.note), range, time, card),
-                                 [&] {
-                                     QVariantList values = with({last, r.moment}).positional();
-                                     values.prepend(QString::fromUtf8(c.noteText));
-                                     return Params(values);
-                                 }());
+    const QString blank = c.remark ? QStringLiteral(", %1 = ''").arg(latin(c.remark)) : QString();
+    const int carried =
+        dm_.exec(QStringLiteral("UPDATE %1 SET %2 = 0, %3 = %4, %5 = ''%10, %6 = ? WHERE id IN "
+                                "(SELECT max(id) FROM %1 WHERE %7 AND %8 < ? GROUP BY %9)")
+                     .arg(table, latin(c.start), latin(c.change), latin(c.end), latin(c.serial),
+                          latin(c.note), range, time, card, blank),
+                 [&] {
+                     QVariantList values = with({last, r.moment}).positional();
+                     values.prepend(QString::fromUtf8(c.noteText));
+                     return Params(values);
+                 }());
     // Every row of those cards before the carried one, found through the index
     // on card and id (the carried row is each card's latest before the moment).
     batch.records =

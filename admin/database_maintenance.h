@@ -71,7 +71,7 @@ private:
 // The work goes in short batches, each its own transaction of about
 // `Batching::target`, so that the other counters post between them instead of
 // waiting for the whole clearing. Every batch leaves the shop whole: an
-// order goes with its lines, and a member's running history (points, see
+// order goes with its lines, and a member's running history (points and balance, see
 // Chain) loses its rows before the moment together with the change of the
 // member's latest such row into a carry-forward row, so the history that is
 // kept still starts at 0 and ends at the member's figure.
@@ -88,8 +88,8 @@ public:
     // and the last one ends at the member's figure. Clearing keeps, for each
     // card, the latest row before the moment as the new start of the history:
     // it becomes a carry-forward row from 0 to where that row ended, with the
-    // serial number blanked and `note` set to `noteText`; every row before it
-    // goes.
+    // serial number blanked and `note` set to `noteText` (and `remark`, when
+    // set, blanked); every row before it goes.
     struct Chain {
         const char* table;
         const char* time;
@@ -100,6 +100,7 @@ public:
         const char* serial;
         const char* note;
         const char* noteText;
+        const char* remark = nullptr;
     };
 
     // One kind of record. `lines`, when set, names the table of the record's

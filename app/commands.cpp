@@ -18,6 +18,7 @@ constexpr std::array kMemberCommands{
     MenuCommand{"button8", "会员统计报表", "mymemcount", ScreenId::MemberStats},
     MenuCommand{"button9", "会员生日提醒", "membirthday", ScreenId::Birthdays},
     MenuCommand{"button10", "会员下线统计", "myoffline", ScreenId::Referrals},
+    MenuCommand{"button11", "会员余额明细", "myyuerminxi", ScreenId::BalanceHistory},
 };
 
 constexpr std::array kConsumptionCommands{

@@ -11,7 +11,7 @@ namespace vd {
 // right it needs and whether it opens modally come from the screen's
 // declaration.
 struct MenuCommand {
-    const char* id;      // "button1" .. "button10"
+    const char* id;      // "button1" .. "button11"
     const char* caption; // tab caption (or window title)
     const char* ident;   // tab identifier: the tab is "MyTabSheet_" + ident
     ScreenId screen;

@@ -2,6 +2,7 @@
 
 #include "about_window.h"
 #include "calendar_window.h"
+#include "commands.h"
 #include "data/data_module.h"
 #include "embed_panel.h"
 #include "first_run_dialog.h"
@@ -153,9 +154,10 @@ int takeScreenshots(AppServices services, const QString& folder) {
     const auto press = [&](int index) { toolbar.at(index)->trigger(); };
     press(0);
     shooter.shootMain(&main, QStringLiteral("members"));
-    for (int i = 1; i <= 10; ++i) {
-        main.runMemberCommand(QStringLiteral("button%1").arg(i));
-        shooter.shootMain(&main, QStringLiteral("members-button%1").arg(i));
+    for (const MenuCommand& command : memberCommands()) {
+        const QString id = QString::fromLatin1(command.id);
+        main.runMemberCommand(id);
+        shooter.shootMain(&main, QStringLiteral("members-") + id);
     }
     press(1);
     shooter.shootMain(&main, QStringLiteral("consumption"));

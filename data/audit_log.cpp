@@ -9,7 +9,11 @@ void recordAudit(Database& dm, const AuditEntry& entry) {
                                            {QStringLiteral("per"), entry.per},
                                            {QStringLiteral("logtime"), entry.time},
                                            {QStringLiteral("lsh"), entry.lsh},
-                                           {QStringLiteral("dem"), entry.dem}});
+                                           {QStringLiteral("dem"), entry.dem},
+                                           {QStringLiteral("cardnum"), entry.cardnum},
+                                           {QStringLiteral("field"), entry.field},
+                                           {QStringLiteral("oldval"), entry.oldval},
+                                           {QStringLiteral("newval"), entry.newval}});
 }
 
 } // namespace vd

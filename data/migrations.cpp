@@ -1,5 +1,6 @@
 #include "data/migrations.h"
 
+#include "data/balance_history.h"
 #include "data/data_module.h"
 #include "data/schema.h"
 
@@ -502,8 +503,48 @@ void mainVersion10(Database& dm) {
     dm.exec(v1IndexSql({"auditlog", "logtime"}));
 }
 
-constexpr Step kMainSteps[] = {mainVersion1, mainVersion2, mainVersion3, mainVersion4, mainVersion5,
-                               mainVersion6, mainVersion7, mainVersion8, mainVersion9, mainVersion10};
+// Version 11: `yuerminxi`, the balance history: one row per change of a
+// member's balance, chained per card like the points history; every member
+// gets an opening row from 0 to its balance now. `dindang.per`, the operator
+// who posted a sale, and `undolog.buyper`, that of the undone sale.
+void mainVersion11(Database& dm) {
+    const bool sqlite = dm.dialect().isSqlite();
+    const std::pair<const char*, K> columns[] = {
+        {"cardnum", K::Text},  {"lsh", K::Text},      {"chgdate", K::DateTime},
+        {"oldnum", K::Double}, {"chgnum", K::Double}, {"endnum", K::Double},
+        {"kind", K::Text},     {"per", K::Text},      {"dem", K::Text},
+    };
+    QStringList list{QStringLiteral("\"id\" %1").arg(v1Key(sqlite))};
+    for (const auto& [name, kind] : columns)
+        list << QStringLiteral("%1 %2").arg(quoted(name), v1Type(kind, sqlite));
+    dm.exec(QStringLiteral("CREATE TABLE \"yuerminxi\" (%1)").arg(list.join(QStringLiteral(", "))));
+    dm.exec(v1IndexSql({"yuerminxi", "cardnum,id"}));
+    dm.exec(v1IndexSql({"yuerminxi", "lsh"}));
+    dm.exec(v1IndexSql({"yuerminxi", "chgdate"}));
+    dm.exec(QStringLiteral("ALTER TABLE dindang ADD COLUMN per %1").arg(v1Type(K::Text, sqlite)));
+    dm.exec(QStringLiteral("ALTER TABLE undolog ADD COLUMN buyper %1").arg(v1Type(K::Text, sqlite)));
+    QDateTime opened = QDateTime::currentDateTime();
+    opened = opened.addMSecs(-opened.time().msec());
+    dm.exec(QStringLiteral(
+                "INSERT INTO yuerminxi (cardnum, lsh, chgdate, oldnum, chgnum, endnum, kind, per, dem) "
+                "SELECT cardnum, '', ?, 0, coalesce(yuer, 0), coalesce(yuer, 0), ?, '', ? "
+                "FROM member ORDER BY id"),
+            {opened, balanceKind::imported, QStringLiteral("开始记录余额明细时的余额")});
+}
+
+// Version 12: `auditlog` also records changes made in the member form: the
+// card (`cardnum`), the column (`field`) and its old and new value.
+void mainVersion12(Database& dm) {
+    const QString text = v1Type(K::Text, dm.dialect().isSqlite());
+    for (const char* column : {"cardnum", "field", "oldval", "newval"})
+        dm.exec(
+            QStringLiteral("ALTER TABLE auditlog ADD COLUMN %1 %2").arg(QString::fromLatin1(column), text));
+    dm.exec(v1IndexSql({"auditlog", "cardnum,id"}));
+}
+
+constexpr Step kMainSteps[] = {mainVersion1, mainVersion2,  mainVersion3,  mainVersion4,
+                               mainVersion5, mainVersion6,  mainVersion7,  mainVersion8,
+                               mainVersion9, mainVersion10, mainVersion11, mainVersion12};
 constexpr Step kPicSteps[] = {picVersion1};
 
 static_assert(std::size(kMainSteps) == kMainVersion, "kMainVersion is the number of main steps");

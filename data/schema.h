@@ -38,6 +38,11 @@
 //      unfinished one got (admin/database_maintenance.h; our addition).
 //  10  `auditlog`: events the owner looks back on, such as each opening of the
 //      cash drawer, with operator and time (our addition).
+//  11  `yuerminxi`: the balance history, with an opening row per member
+//      (data/balance_history.h); `dindang.per` and `undolog.buyper`: who
+//      posted the sale (our addition).
+//  12  `auditlog.cardnum`, `field`, `oldval`, `newval`: changes of a member's
+//      level, status and expiry date in the member form (our addition).
 // Versions of the picture database:
 //   1  `mempic`, `spic` and their indexes.
 //
@@ -46,7 +51,7 @@
 namespace vd::schema {
 
 inline constexpr const char* kVersionTable = "vd_schema_version";
-inline constexpr int kMainVersion = 10;
+inline constexpr int kMainVersion = 12;
 inline constexpr int kPicVersion = 1;
 // Key of the writers' lock that serialises two programs upgrading the same
 // PostgreSQL database.

@@ -15,6 +15,7 @@ void deleteMember(Database& dm, const QString& cardnum) {
     dm.exec(QStringLiteral("DELETE FROM dindang WHERE cardnum = ?"), byCard);
     dm.exec(QStringLiteral("DELETE FROM inpay WHERE cardnum = ?"), byCard);
     dm.exec(QStringLiteral("DELETE FROM mingxi WHERE cardnum = ?"), byCard);
+    dm.exec(QStringLiteral("DELETE FROM yuerminxi WHERE cardnum = ?"), byCard);
     dm.exec(QStringLiteral("DELETE FROM getlpminxi WHERE cardnum = ? "
                            "OR lsh IN (SELECT lsh FROM getliping WHERE cardnum = ?)"),
             {card, card});

@@ -14,6 +14,7 @@
 #include "ui/dialog_service.h"
 #include "ui/input_state.h"
 #include "ui/link_label.h"
+#include "ui/screen_registry.h"
 #include "util/clock.h"
 #include "util/prompter.h"
 #include "util/values.h"
@@ -29,6 +30,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace vd {
 
@@ -57,7 +59,29 @@ void MemberFormDialog::openFor(Database& dm, Prompter& prompter, const Clock& cl
         dialogs.run(form);
 }
 
+namespace {
+
+MemberFormDialog::BalanceHistoryOpener& balanceHistoryOpener() {
+    static MemberFormDialog::BalanceHistoryOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void MemberFormDialog::setBalanceHistoryOpener(BalanceHistoryOpener opener) {
+    balanceHistoryOpener() = std::move(opener);
+}
+
+void MemberFormDialog::showBalanceHistory() {
+    const QString card = trimmed(cardEdit_->text());
+    if (card.isEmpty() || !balanceHistoryOpener())
+        return;
+    ScreenContext context{&dm_, &prompter_, &clock_, session_, &dialogs_};
+    balanceHistoryOpener()(context, card, this);
+}
+
 void MemberFormDialog::prepare() {
+    balanceLink_->hide();
     runAction(prompter_, [this] {
         extensionScroll_->setFrameShape(QFrame::NoFrame);
         extension_->clearFields();
@@ -166,6 +190,7 @@ bool MemberFormDialog::loadMember(const QString& cardnum) {
     extension_->fill(m.columns);
     loadPhoto(m.cardnum);
     newButton_->hide();
+    balanceLink_->setVisible(static_cast<bool>(balanceHistoryOpener()));
     markSaved();
     return true;
 }
@@ -245,7 +270,7 @@ void MemberFormDialog::save() {
         return;
     }
     runAction(prompter_, [&] {
-        MemberStore store(dm_, clock_);
+        MemberStore store(dm_, clock_, session_ ? session_->user : QString());
         const MemberValues values = memberValues(current, settings::InstallationSettings::passkey());
         if (mode_ == kAddMember) {
             const auto outcome = store.add(values, photo_, referralPoints(), rights);

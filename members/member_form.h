@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,7 @@ class ExtensionPanel;
 class LinkLabel;
 class Prompter;
 class Database;
+struct ScreenContext;
 
 // The member card form: adds members (a tab that stays open for the next
 // one), changes a member, or shows one read-only. The opener sets the mode,
@@ -105,6 +107,15 @@ public:
     void editLevels();
     // "查找": picks the referrer's card number.
     void findReferrer();
+    // "余额明细": the balance history of the member shown.
+    void showBalanceHistory();
+
+    // What shows a card's balance history; the screens above the member
+    // folder set it when the program starts. Without it the form shows no
+    // "余额明细" link.
+    using BalanceHistoryOpener =
+        std::function<void(const ScreenContext& context, const QString& cardnum, QWidget* parent)>;
+    static void setBalanceHistoryOpener(BalanceHistoryOpener opener);
 
 signals:
     // A member was added (mode 1) or changed (mode 2); the card number.
@@ -158,6 +169,7 @@ private:
     AmountEdit* pointsEdit_ = nullptr;       // re3
     QLineEdit* referrerEdit_ = nullptr;      // Edit5
     LinkLabel* findLink_ = nullptr;          // findLink "查找"
+    LinkLabel* balanceLink_ = nullptr;       // balanceLink "余额明细"
     QDateEdit* regDate_ = nullptr;           // rd2, registration date
     QLabel* photoLabel_ = nullptr;           // Image1
     QTabWidget* tabs_ = nullptr;             // pc1

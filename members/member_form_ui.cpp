@@ -164,7 +164,10 @@ void MemberFormDialog::buildUi() {
                           {QStringLiteral("正常"), QStringLiteral("锁定"), QStringLiteral("挂失")}, this);
     addRow(right, QStringLiteral("卡片状态："), statusBox_);
     balanceEdit_ = amountEdit(QStringLiteral("re1"), 2, this);
-    addRow(right, QStringLiteral("卡片余额："), balanceEdit_);
+    balanceLink_ = new LinkLabel(QStringLiteral("余额明细"), this);
+    balanceLink_->setObjectName(QStringLiteral("balanceLink"));
+    balanceLink_->hide();
+    addRow(right, QStringLiteral("卡片余额："), balanceEdit_, balanceLink_);
     spendingEdit_ = amountEdit(QStringLiteral("re2"), 2, this);
     addRow(right, QStringLiteral("累计消费："), spendingEdit_);
     pointsEdit_ = amountEdit(QStringLiteral("re3"), 0, this);
@@ -215,6 +218,8 @@ void MemberFormDialog::buildUi() {
             actionSlot(prompter_, this, &MemberFormDialog::editLevels));
     connect(findLink_, &LinkLabel::clicked, this,
             actionSlot(prompter_, this, &MemberFormDialog::findReferrer));
+    connect(balanceLink_, &LinkLabel::clicked, this,
+            actionSlot(prompter_, this, &MemberFormDialog::showBalanceHistory));
 }
 
 void MemberFormDialog::setViewOnly(bool viewOnly) {

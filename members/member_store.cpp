@@ -1,10 +1,15 @@
 #include "members/member_store.h"
 
+#include "data/audit_log.h"
+#include "data/balance_history.h"
 #include "data/data_module.h"
 #include "members/member_record.h"
+#include "members/member_search.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
 #include "util/values.h"
+
+#include <utility>
 
 namespace vd {
 
@@ -17,7 +22,51 @@ constexpr qint64 kMemberAddLockKey = 0x5644'0012;
 
 } // namespace
 
-MemberStore::MemberStore(Database& dm, const Clock& clock) : dm_(dm), clock_(clock) {}
+MemberStore::MemberStore(Database& dm, const Clock& clock, QString operatorName)
+    : dm_(dm), clock_(clock), operator_(std::move(operatorName)) {}
+
+QString MemberStore::manualBalanceNote(double before, double after) {
+    return QStringLiteral("修改会员资料：余额由%1改为%2").arg(plainNumber(before), plainNumber(after));
+}
+
+QString MemberStore::statusText(int statu) {
+    const QStringList texts = member_search::statusTexts();
+    return statu >= 0 && statu < texts.size() ? texts.at(statu) : QString::number(statu);
+}
+
+QString MemberStore::expiryText(bool isen, const QDate& outdate) {
+    if (!isen)
+        return QStringLiteral("无期限");
+    return outdate.isValid() ? outdate.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+void MemberStore::recordFormChanges(const Member& before, const MemberValues& after) {
+    struct Change {
+        const char* field;
+        const char* caption;
+        QString old;
+        QString now;
+    };
+    const Change changes[] = {
+        {"memdeji", "会员等级", trimmed(before.memdeji), trimmed(after.memdeji)},
+        {"statu", "卡状态", statusText(before.statu), statusText(after.statu)},
+        {"outdate", "过期时间", expiryText(before.hasExpiryDate(), before.outdate),
+         expiryText(after.isen, after.outdate)},
+    };
+    const QDateTime now = clock_.now();
+    for (const Change& c : changes)
+        if (c.old != c.now)
+            recordAudit(dm_, {kAuditMemberForm, operator_, now, QString(),
+                              QStringLiteral("%1由%2改为%3").arg(QString::fromUtf8(c.caption), c.old, c.now),
+                              after.cardnum, QString::fromLatin1(c.field), c.old, c.now});
+}
+
+void MemberStore::recordBalance(const QString& cardnum, double before, double after) {
+    if (sameFigure(before, after))
+        return;
+    appendBalanceRow(dm_, {cardnum, QString(), clock_.now(), before, after - before, balanceKind::memberForm,
+                           operator_, manualBalanceNote(before, after)});
+}
 
 QString MemberStore::referralNote(const QString& cardnum, const QString& name) {
     return QStringLiteral("推荐会员") + cardnum + QStringLiteral("姓名:") + name +
@@ -87,6 +136,7 @@ MemberStore::Outcome MemberStore::add(const MemberValues& member, const std::opt
     if (findMember(dm_, member.cardnum))
         return Outcome::DuplicateCard;
     dm_.insert(QStringLiteral("member"), row(member, kAddedMark));
+    recordBalance(member.cardnum, 0, member.yuer);
     if (withPhoto)
         storePhoto(member.cardnum, *photo);
     if (!member.tuiper.isEmpty() && referralPoints > 0)
@@ -141,6 +191,9 @@ MemberStore::Outcome MemberStore::change(const MemberValues& member, const std::
     dm_.exec(QStringLiteral("UPDATE member SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
              Params(bound));
     const double pointsAfter = values.value(QStringLiteral("jifen")).toDouble();
+    recordBalance(member.cardnum, stored ? stored->num(QStringLiteral("yuer")) : existing->yuer,
+                  values.value(QStringLiteral("yuer")).toDouble());
+    recordFormChanges(*existing, member);
     if (!sameFigure(pointsAfter, pointsBefore))
         dm_.insert(QStringLiteral("mingxi"),
                    {{QStringLiteral("cardnum"), member.cardnum},

@@ -3,6 +3,7 @@
 #include "members/member_rules.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -10,6 +11,7 @@ namespace vd {
 
 class Clock;
 class Database;
+struct Member;
 
 // Reads and writes members for the member form. Every save is one transaction
 // over the member row, the referrer's points and their history row. The photo
@@ -22,7 +24,8 @@ class Database;
 // Failures throw DbError.
 class MemberStore {
 public:
-    MemberStore(Database& dm, const Clock& clock);
+    // `operatorName`: who saves, recorded with each change of a balance.
+    MemberStore(Database& dm, const Clock& clock, QString operatorName = {});
 
     enum class Outcome {
         Saved,
@@ -44,6 +47,10 @@ public:
         double jifen = 0;
     };
 
+    // A balance other than the one stored (0 for a new member) is recorded in
+    // the balance history (`yuerminxi`, kind 修改会员资料) in the same
+    // transaction.
+    //
     // Adds a member (`serisel` 9). A card number that already exists is refused
     // with nothing written, and so is a balance other than 0 when `rights` lack
     // the recharge right. With a photo, it becomes the card's only photo. When
@@ -62,12 +69,16 @@ public:
     // left as shown keeps what is stored now: a counter may have posted for the
     // member while the form was open, and that posting stays. When the points
     // change, a points-history row of kManualPointsType records it, so the
-    // history still ends at the member's points.
+    // history still ends at the member's points; when the level, the card
+    // status or the expiry date change, an `auditlog` row each (kind
+    // 修改会员资料) records the old and the new value with the operator.
     Outcome change(const MemberValues& member, const std::optional<QByteArray>& photo, const Rights& rights,
                    const std::optional<Figures>& shown = std::nullopt);
 
     // The history text of points set in the member form.
     static QString manualPointsNote(double before, double after);
+    // The history text of a balance set in the member form.
+    static QString manualBalanceNote(double before, double after);
 
     // The stored photo of a card; empty when it has none.
     QByteArray photo(const QString& cardnum);
@@ -82,9 +93,17 @@ private:
     QVariantMap row(const MemberValues& member, int serisel) const;
     void storePhoto(const QString& cardnum, const QByteArray& jpeg);
     void creditReferrer(const MemberValues& member, int points);
+    // A balance-history row for a balance the operator set in the form.
+    void recordBalance(const QString& cardnum, double before, double after);
+    // An `auditlog` row for each of the level, status and expiry date that the
+    // save changes.
+    void recordFormChanges(const Member& before, const MemberValues& after);
+    static QString statusText(int statu);
+    static QString expiryText(bool isen, const QDate& outdate);
 
     Database& dm_;
     const Clock& clock_;
+    QString operator_;
 };
 
 } // namespace vd

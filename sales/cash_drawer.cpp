@@ -15,7 +15,8 @@ bool opensAfterPayment() {
 
 void recordOpening(Database& dm, const Clock& clock, const QString& operatorName, const QString& serial) {
     recordAudit(dm, {kAuditDrawer, operatorName, clock.now(), serial,
-                     serial.isEmpty() ? QStringLiteral("无交易开钱箱") : QStringLiteral("收款后开钱箱")});
+                     serial.isEmpty() ? QStringLiteral("无交易开钱箱") : QStringLiteral("收款后开钱箱"),
+                     QString(), QString(), QString(), QString()});
 }
 
 void openWithoutSale(Database& dm, const Clock& clock, Prompter& prompter, ReceiptOutput& output,

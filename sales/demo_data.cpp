@@ -1,5 +1,6 @@
 #include "sales/demo_data.h"
 
+#include "data/balance_history.h"
 #include "data/data_module.h"
 #include "data/day_totals.h"
 #include "data/schema.h"
@@ -76,7 +77,8 @@ struct Writers {
                       "UPDATE member SET yuer = ?, jifen = ?, paycount = ?, statu = ? WHERE cardnum = ?")),
           sale(dm, QStringLiteral(
                        "INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
-                       "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '')")),
+                       "youhuiquan, getjifen, paywhat, dem, per) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "'', ?)")),
           line(dm, QStringLiteral("INSERT INTO buydemo (lsh, bm, canping, danjia, mynum, dem, da) "
                                   "VALUES (?, ?, ?, ?, ?, '', ?)")),
           recharge(dm, QStringLiteral(
@@ -85,6 +87,10 @@ struct Writers {
           points(dm, QStringLiteral(
                          "INSERT INTO mingxi (cardnum, lsh, chgdate, oldnum, chgnum, endnum, dem, type) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+          balance(dm,
+                  QStringLiteral(
+                      "INSERT INTO yuerminxi (cardnum, lsh, chgdate, oldnum, chgnum, endnum, kind, per, dem) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
           redemption(dm, QStringLiteral("INSERT INTO getliping (lsh, cardnum, outjifen, gettime, per) "
                                         "VALUES (?, ?, ?, ?, ?)")),
           redemptionLine(
@@ -97,6 +103,7 @@ struct Writers {
     PreparedStatement line;
     PreparedStatement recharge;
     PreparedStatement points;
+    PreparedStatement balance;
     PreparedStatement redemption;
     PreparedStatement redemptionLine;
 };
@@ -336,11 +343,13 @@ private:
         PaymentMethod method = chance(0.75) ? PaymentMethod::Cash : PaymentMethod::Other;
         if (m.yuer >= paid && chance(0.6))
             method = PaymentMethod::CardBalance;
+        // The counters take turns at the till.
+        const QString per = kOperators[summary_.sales % kOperators.size()];
         summary_.lines += lineCount;
         ++summary_.sales;
         ++summary_.pointRows;
         if (postings_) {
-            SaleRequest request{m.card, total, coupon, paid, points, method, QString(), {}};
+            SaleRequest request{m.card, total, coupon, paid, points, method, QString(), {}, per};
             for (const auto& [product, quantity] : lines)
                 request.lines.push_back({QString::fromLatin1(product->bm), QString::fromUtf8(product->name),
                                          plainNumber(product->price), QString::number(quantity), QString()});
@@ -353,10 +362,14 @@ private:
         }
         const QString lsh = serial(0, "BH");
         const QString payment = paymentLabel(method);
-        if (method == PaymentMethod::CardBalance)
+        if (method == PaymentMethod::CardBalance) {
+            const double before = m.yuer;
             m.yuer = roundHalfAway(m.yuer - paid, 2);
-        writers.sale.run(
-            {lsh, m.card, m.name.name, m.name.py, level.name, time, total, paid, coupon, points, payment});
+            writers.balance.run({m.card, lsh, time, before, 0.0 - paid, m.yuer, balanceKind::cardPayment, per,
+                                 QStringLiteral("订单号:%1 卡内余额支付%2元").arg(lsh, plainNumber(paid))});
+        }
+        writers.sale.run({lsh, m.card, m.name.name, m.name.py, level.name, time, total, paid, coupon, points,
+                          payment, per});
         for (const auto& [product, quantity] : lines)
             writers.line.run({lsh, QString::fromLatin1(product->bm), QString::fromUtf8(product->name),
                               plainNumber(product->price), QString::number(quantity), date_});
@@ -384,8 +397,11 @@ private:
         }
         const double before = m.yuer;
         m.yuer = roundHalfAway(before + pay + bonus, 2);
-        writers.recharge.run({serial(1, "CZ"), m.card, pay, bonus, before, m.yuer, time, per,
-                              rechargeText(pay, bonus, QString())});
+        const QString lsh = serial(1, "CZ");
+        writers.recharge.run(
+            {lsh, m.card, pay, bonus, before, m.yuer, time, per, rechargeText(pay, bonus, QString())});
+        writers.balance.run({m.card, lsh, time, before, pay + bonus, m.yuer, balanceKind::recharge, per,
+                             rechargeText(pay, bonus, QString())});
     }
 
     void redeem(Writers& writers, Member& m, const QString& time) {

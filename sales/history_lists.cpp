@@ -21,6 +21,9 @@ HistoryTableInfo historyTable(HistoryKind kind) {
     case HistoryKind::Points:
         return {QStringLiteral("mingxi"), QStringLiteral("chgdate"),
                 QStringLiteral("没有找到该会员积分记录哦")};
+    case HistoryKind::Balance:
+        return {QStringLiteral("yuerminxi"), QStringLiteral("chgdate"),
+                QStringLiteral("没有找到该会员余额记录哦")};
     }
     return {};
 }

@@ -15,7 +15,7 @@ class Database;
 
 // A member's history of one kind: its table, the column that dates a record,
 // and what the list says when the member has none.
-enum class HistoryKind { Sales, Recharges, Redemptions, Points };
+enum class HistoryKind { Sales, Recharges, Redemptions, Points, Balance };
 
 struct HistoryTableInfo {
     QString table;

@@ -13,8 +13,10 @@
 #include "ui/screen_registry.h"
 #include "util/prompter.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vd {
 
@@ -171,6 +173,33 @@ void PointsHistoryScreen::viewMember() {
     MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, session_, cardText(), kViewMember, this);
 }
 
+BalanceHistoryScreen::BalanceHistoryScreen(const ScreenContext& context, QWidget* parent)
+    : HistoryScreen(HistoryKind::Balance, context, FindMember, listOptions(), parent) {
+    setObjectName(QStringLiteral("Tmyyuerminxi"));
+    setWindowTitle(QStringLiteral("余额变化明细"));
+    static const FixedColumn fixed[] = {
+        {"变化时间", "chgdate"},  {"流水号", "lsh"}, {"原有余额", "oldnum"}, {"变化金额", "chgnum"},
+        {"变化后余额", "endnum"}, {"类别", "kind"},  {"操作员", "per"},      {"描述", "dem"}};
+    std::vector<ListColumn> grid;
+    QStringList columns;
+    setFixedColumns(grid, columns, fixed);
+    setColumns(grid, columns);
+
+    auto* exportButton = addTool(QStringLiteral("ToolButton1"), QStringLiteral("导出EXCEL"));
+    auto* printButton = addTool(QStringLiteral("ToolButton3"), QStringLiteral("打印"));
+    auto* memberButton = addTool(QStringLiteral("ToolButton2"), QStringLiteral("查看该会员详细资料"));
+    tools_->addStretch();
+    connect(exportButton, &QToolButton::clicked, &list(), &ListPanel::exportList);
+    connect(printButton, &QToolButton::clicked, this,
+            [this] { list().printList(QStringLiteral("会员余额变化明细")); });
+    connect(memberButton, &QToolButton::clicked, this,
+            actionSlot(prompter_, this, &BalanceHistoryScreen::viewMember));
+}
+
+void BalanceHistoryScreen::viewMember() {
+    MemberFormDialog::openFor(dm_, prompter_, clock_, dialogs_, session_, cardText(), kViewMember, this);
+}
+
 namespace {
 
 template <typename Screen> QWidget* makeScreen(QWidget* parent, const ScreenContext& context) {
@@ -195,6 +224,24 @@ QWidget* makeRedemptionHistoryScreen(QWidget* parent, const ScreenContext& conte
 
 QWidget* makePointsHistoryScreen(QWidget* parent, const ScreenContext& context) {
     return makeScreen<PointsHistoryScreen>(parent, context);
+}
+
+QWidget* makeBalanceHistoryScreen(QWidget* parent, const ScreenContext& context) {
+    return makeScreen<BalanceHistoryScreen>(parent, context);
+}
+
+void openBalanceHistory(const ScreenContext& context, const QString& cardnum, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("balanceHistoryWindow"));
+    dialog.setWindowTitle(QStringLiteral("余额变化明细"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* screen = new BalanceHistoryScreen(context, &dialog);
+    screen->prepare();
+    layout->addWidget(screen);
+    dialog.resize(960, 560);
+    screen->lookup().setCardText(cardnum);
+    screen->lookUp();
+    context.dialogs->run(dialog);
 }
 
 } // namespace vd

@@ -35,10 +35,24 @@ public:
     void viewMember();
 };
 
-// The makers the sales folder registers the four history screens with.
+// "余额变化明细" (`Tmyyuerminxi`): every change of a member's balance, with
+// where it came from and who made it; exported, printed, and the member's
+// card opened view-only.
+class BalanceHistoryScreen final : public HistoryScreen {
+    Q_OBJECT
+public:
+    BalanceHistoryScreen(const ScreenContext& context, QWidget* parent = nullptr);
+    void viewMember();
+};
+
+// The makers the sales folder registers the history screens with.
 QWidget* makeConsumptionHistoryScreen(QWidget* parent, const ScreenContext& context);
 QWidget* makeRechargeHistoryScreen(QWidget* parent, const ScreenContext& context);
 QWidget* makeRedemptionHistoryScreen(QWidget* parent, const ScreenContext& context);
 QWidget* makePointsHistoryScreen(QWidget* parent, const ScreenContext& context);
+QWidget* makeBalanceHistoryScreen(QWidget* parent, const ScreenContext& context);
+// The balance history of one card in a window of its own (the member form's
+// "余额明细").
+void openBalanceHistory(const ScreenContext& context, const QString& cardnum, QWidget* parent);
 
 } // namespace vd

@@ -1,5 +1,6 @@
 #include "sales/recharge_posting.h"
 
+#include "data/balance_history.h"
 #include "data/data_module.h"
 #include "data/serial_numbers.h"
 #include "members/card_status.h"
@@ -44,6 +45,8 @@ PostingOutcome RechargePosting::post(const RechargeRequest& request, const Clock
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {serial, card, amount, bonus, before, after, now, request.operatorName,
              rechargeText(amount, bonus, request.remark)});
+        appendBalanceRow(dm_, {card, serial, now, before, amount + bonus, balanceKind::recharge,
+                               request.operatorName, rechargeText(amount, bonus, request.remark)});
         tx.commit([&] { return posting::isStored(dm_, "inpay", serial, card, "mytime", now); });
         return PostingOutcome::posted(serial, after, member->jifen);
     });

@@ -1,5 +1,6 @@
 #include "sales/sale_posting.h"
 
+#include "data/balance_history.h"
 #include "data/data_module.h"
 #include "data/serial_numbers.h"
 #include "members/card_status.h"
@@ -82,10 +83,11 @@ PostingOutcome SalePosting::post(const SaleRequest& request, const Clock& clock)
         const QString name = trimmed(member->name);
         const QString py = pinyinInitials(name);
         dm_.exec(
-            QStringLiteral("INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
-                           "youhuiquan, getjifen, paywhat, dem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO dindang (lsh, cardnum, memname, py, xflx, buytime, willpay, dopay, "
+                "youhuiquan, getjifen, paywhat, dem, per) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {serial, card, name, py, trimmed(member->memdeji), now, cents(request.total), paid,
-             cents(request.coupon), points, label, trimmed(request.remark)});
+             cents(request.coupon), points, label, trimmed(request.remark), trimmed(request.operatorName)});
         for (const SaleLine& line : request.lines) {
             if (trimmed(line.code).isEmpty())
                 continue;
@@ -101,6 +103,11 @@ PostingOutcome SalePosting::post(const SaleRequest& request, const Clock& clock)
         dm_.exec(QStringLiteral("UPDATE member SET jifen = ?, paycount = ?, yuer = ? WHERE id = ?"),
                  {before + points, cents(member->paycount + paid),
                   fromCard ? QVariant(newBalance) : member->columns.value(QStringLiteral("yuer")), id});
+        if (fromCard)
+            appendBalanceRow(dm_,
+                             {card, serial, now, balance, 0.0 - paid, balanceKind::cardPayment,
+                              trimmed(request.operatorName),
+                              QStringLiteral("订单号:%1 卡内余额支付%2元").arg(serial, plainNumber(paid))});
         appendPointsRow(dm_, {card, serial, now, before, points,
                               QStringLiteral("订单号:%1 消费实付%2元，获得积分%3")
                                   .arg(serial, plainNumber(paid), plainNumber(points)),

@@ -36,6 +36,7 @@ struct SaleRequest {
     PaymentMethod payment = PaymentMethod::Cash;
     QString remark;
     std::vector<SaleLine> lines;
+    QString operatorName; // who posts it (`dindang.per`)
 };
 
 // The discount and points of a sale at a level: paid = total x discount -

@@ -1,5 +1,6 @@
 #include "sales/sale_reversal.h"
 
+#include "data/balance_history.h"
 #include "data/data_module.h"
 #include "members/member_record.h"
 #include "sales/posting_rows.h"
@@ -179,15 +180,19 @@ PostingOutcome SaleReversal::reverse(const SaleReversalRequest& request, const C
                 dm_, {trimmed(r.member.cardnum), serial, now, r.member.jifen, 0.0 - r.points, text, 1});
         }
 
+        if (toCard)
+            appendBalanceRow(dm_, {buyerCard, serial, now, buyer->yuer, paid, balanceKind::undoRefund,
+                                   trimmed(request.operatorName), text});
         dm_.exec(QStringLiteral("DELETE FROM buydemo WHERE lsh = ?"), {serial});
         dm_.exec(QStringLiteral("DELETE FROM dindang WHERE lsh = ?"), {serial});
-        dm_.exec(QStringLiteral("INSERT INTO undolog (lsh, cardnum, undotime, per, backway, backpay, dem, "
-                                "buytime, willpay, dopay, youhuiquan, getjifen, paywhat, tuiper, tuijifen) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        dm_.exec(QStringLiteral(
+                     "INSERT INTO undolog (lsh, cardnum, undotime, per, backway, backpay, dem, "
+                     "buytime, willpay, dopay, youhuiquan, getjifen, paywhat, tuiper, tuijifen, buyper) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {serial, buyerCard, now, trimmed(request.operatorName), refundLabel(request.refund), paid,
                   trimmed(request.remark), order.value(QStringLiteral("buytime")), order.num("willpay"), paid,
                   order.num("youhuiquan"), order.num("getjifen"), trimmed(order.text("paywhat")),
-                  facts->referrer, facts->referrerPoints});
+                  facts->referrer, facts->referrerPoints, trimmed(order.text("per"))});
         tx.commit([&] { return isStored(dm_, "undolog", serial, buyerCard, "undotime", now); });
         return PostingOutcome::posted(serial, balance, buyerPoints);
     });

@@ -420,6 +420,7 @@ void SaleScreen::settle() {
     request.payment = method;
     request.remark = remark_->toPlainText();
     request.lines = items_->lines();
+    request.operatorName = operator_;
     const PostingOutcome outcome = [&] {
         BusyCursor busy;
         return SalePosting(dm_, parameters_).post(request, clock_);

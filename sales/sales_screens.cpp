@@ -1,5 +1,6 @@
 #include "sales/sales_screens.h"
 
+#include "members/member_form.h"
 #include "sales/catalog_screens.h"
 #include "sales/history_screens.h"
 #include "sales/receipt_settings_dialog.h"
@@ -13,6 +14,8 @@ void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::Sale, {}, makeSaleScreen);
     registry.add(ScreenId::Recharge, {.right = kRightRecharge}, makeRechargeScreen);
     registry.add(ScreenId::PointsHistory, {}, makePointsHistoryScreen);
+    registry.add(ScreenId::BalanceHistory, {}, makeBalanceHistoryScreen);
+    MemberFormDialog::setBalanceHistoryOpener(openBalanceHistory);
     registry.add(ScreenId::RechargeHistory, {}, makeRechargeHistoryScreen);
     registry.add(ScreenId::ConsumptionHistory, {}, makeConsumptionHistoryScreen);
     registry.add(ScreenId::RedemptionHistory, {}, makeRedemptionHistoryScreen);

@@ -45,6 +45,7 @@ enum class ScreenId {
     Backup,
     TodayReminders,
     DataCheck,
+    BalanceHistory,
     Count // keep last: the number of screens
 };
 

@@ -93,7 +93,9 @@ TEST_P(DataCheckTest, ShopWrittenByTheServicesPasses) {
     EXPECT_EQ(report.members, 2);
     EXPECT_EQ(report.pointsRows, 8);
     EXPECT_EQ(report.manualChanges, 1);
-    EXPECT_EQ(report.text(), "数据检查完毕，未发现问题（会员 2 个，积分记录 8 条，其中手工修改积分 1 条）。");
+    EXPECT_EQ(report.balanceRows, 2);
+    EXPECT_EQ(report.text(),
+              "数据检查完毕，未发现问题（会员 2 个，积分记录 8 条，其中手工修改积分 1 条；余额记录 2 条）。");
 }
 
 TEST_P(DataCheckTest, ClearedHistoryStillPassesAndKeepsPassing) {
@@ -159,6 +161,15 @@ const CorruptionCase kCorruptions[] = {
     {"HistoryRowLost",
      {"DELETE FROM mingxi WHERE lsh = '20240305LP1'"},
      {{"积分记录不连续", "B", "20240305BH2"}}},
+    {"BalanceOffItsHistory",
+     {"UPDATE member SET yuer = yuer + 10 WHERE cardnum = 'B'"},
+     {{"余额与余额记录不符", "B", "20240305BH1"}}},
+    {"BalanceRowDoesNotAddUp",
+     {"UPDATE yuerminxi SET endnum = 71 WHERE lsh = '20240305BH1'"},
+     {{"余额记录计算不符", "B", "20240305BH1"}, {"余额与余额记录不符", "B", "20240305BH1"}}},
+    {"BalanceRowLost",
+     {"DELETE FROM yuerminxi WHERE lsh = '20240305CZ1'"},
+     {{"余额记录不连续", "B", "20240305BH1"}}},
     {"RechargeDoesNotAddUp", {"UPDATE inpay SET nowhave = 121"}, {{"充值前后余额不符", "B", "20240305CZ1"}}},
     {"RedemptionPointsDifferFromLines",
      {"UPDATE getlpminxi SET getnum = 3"},

@@ -482,6 +482,10 @@ protected:
     void fill() {
         dm->insert("member", {{"cardnum", "A"}, {"name", "a"}, {"jifen", 35}, {"yuer", 80}, {"statu", 0}});
         dm->insert("member", {{"cardnum", "B"}, {"name", "b"}, {"jifen", 7}, {"yuer", 5}, {"statu", 0}});
+        // The balances' history begins after the cut-off: nothing of it goes.
+        dm->exec("INSERT INTO yuerminxi (cardnum, lsh, chgdate, oldnum, chgnum, endnum, kind) VALUES "
+                 "('A', '', '2024-01-01 00:00:00', 0, 80, 80, '导入'), "
+                 "('B', '', '2024-01-01 00:00:00', 0, 5, 5, '导入')");
         sale("S1", "A", "2023-01-01 09:00:00", 10);
         sale("S2", "A", "2023-06-01 09:00:00", 20);
         sale("S3", "B", "2023-06-02 09:00:00", 7);
@@ -557,8 +561,8 @@ TEST_P(ClearingTest, OldHistoryGoesAndThePointsChainStillEndsAtThePoints) {
     for (const auto& [label, rows] : counts.deleted)
         deleted.push_back(rows);
     // lines, orders, recharges, redemption lines, redemptions, points rows (one
-    // carried per member), undone orders
-    EXPECT_EQ(deleted, (std::vector<int>{6, 3, 1, 2, 1, 1, 1}));
+    // carried per member), balance rows, undone orders
+    EXPECT_EQ(deleted, (std::vector<int>{6, 3, 1, 2, 1, 1, 0, 1}));
     EXPECT_EQ(count("buydemo", "lsh = 'S4'"), 2);
     EXPECT_EQ(snapshot(), kCleared);
     EXPECT_EQ(dm->scalar("SELECT jifen FROM member WHERE cardnum = 'A'").toDouble(), 35);

@@ -96,7 +96,8 @@ TEST(Commands, IdsAreTrimmedAndCaseInsensitive) {
     EXPECT_EQ(memberCommand("BUTTON3 "), memberCommand("button3"));
     EXPECT_EQ(memberCommand("button3")->screen, ScreenId::Recharge);
     EXPECT_EQ(consumptionCommand(" Button2")->pageIndex, 1);
-    EXPECT_EQ(memberCommand("button11"), nullptr);
+    EXPECT_EQ(memberCommand("button11")->screen, ScreenId::BalanceHistory);
+    EXPECT_EQ(memberCommand("button12"), nullptr);
     EXPECT_EQ(memberCommand(""), nullptr);
     EXPECT_EQ(consumptionCommand("button10"), nullptr);
 }

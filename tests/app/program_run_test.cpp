@@ -251,8 +251,8 @@ TEST_F(ProgramRun, HelpVersionAndUnknownOptionsEndWithoutStarting) {
 }
 
 // The data check from the command line: the demo shop passes; a recharge row
-// changed behind the program's back is named with its card and serial, and
-// the exit code says so.
+// or a balance changed behind the program's back is named with its card (and
+// serial), and the exit code says so.
 TEST_F(ProgramRun, VerifyPassesTheDemoShopAndNamesABrokenRow) {
     const QString program = kBinFolder + QStringLiteral("/vipdesk");
     const QString home = path(QStringLiteral("home"));
@@ -284,6 +284,25 @@ TEST_F(ProgramRun, VerifyPassesTheDemoShopAndNamesABrokenRow) {
     EXPECT_TRUE(o.out.contains(QStringLiteral("充值前后余额不符 卡号 %1 流水号 %2：").arg(card, serial)))
         << o.out.toStdString();
     EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+
+    // A balance set behind the program's back leaves the member's balance
+    // history behind.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("corrupt"));
+        db.setDatabaseName(home + QStringLiteral("/syslib/syslib.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("UPDATE inpay SET nowhave = nowhave - 1 WHERE lsh = '%1'").arg(serial)));
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("UPDATE member SET yuer = yuer + 0.01 WHERE cardnum = '%1'").arg(card)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("corrupt"));
+    o = run(program, atHome + QStringList{QStringLiteral("--verify")});
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_TRUE(o.out.startsWith(QStringLiteral("数据检查完毕，发现 1 处问题："))) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QStringLiteral("余额与余额记录不符 卡号 %1").arg(card)))
+        << o.out.toStdString();
 
     // A folder without a shop is not taken for an empty, sound one.
     const QString nothing = path(QStringLiteral("nothing"));

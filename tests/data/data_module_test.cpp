@@ -39,13 +39,16 @@ TEST_P(DataModuleTest, NewDatabaseCarriesTheDeliveredRows) {
     ASSERT_TRUE(card);
     EXPECT_EQ(card->text("fiel_cname"), QStringLiteral("卡号"));
     EXPECT_EQ(card->text("fiel_type"), QStringLiteral("C"));
-    // Every standard column of member and dindang is described once.
+    // Every standard column of member and dindang is described once, but for
+    // the sale's operator (`dindang.per`): the column settings of the lists
+    // offer what they offered before it came.
     QStringList described;
     for (const Row& row : dm->select(QStringLiteral("SELECT fiel_name FROM ddfiled")))
         described << row.text("fiel_name");
     for (const QString& table : {QStringLiteral("member"), QStringLiteral("dindang")})
         for (const QString& column : dm->columns(table))
-            EXPECT_EQ(described.count(column), 1) << column.toStdString();
+            EXPECT_EQ(described.count(column), table == QStringLiteral("dindang") && column == "per" ? 0 : 1)
+                << column.toStdString();
 
     const auto levels = dm->select(QStringLiteral("SELECT * FROM memdenji ORDER BY n1"));
     ASSERT_GE(levels.size(), 3u);

@@ -210,6 +210,41 @@ TEST_P(MemberStoreTest, ChangeOverwritesTheMemberAndRefusesAnUnknownCard) {
     EXPECT_EQ(count(QStringLiteral("mempic"), Db::Pic), 0);
 }
 
+// Level, card status and expiry date changed in the form each leave an audit
+// row with the old and new value and the operator; a save that changes none of
+// them leaves none.
+TEST_P(MemberStoreTest, LevelStatusAndExpiryChangesAreAudited) {
+    MemberValues m = newMember(QStringLiteral("1001"), QStringLiteral("张三"));
+    m.memdeji = QStringLiteral("普通会员");
+    ASSERT_EQ(MemberStore(*dm, clock).add(m, std::nullopt, 0, kEvery), MemberStore::Outcome::Saved);
+    MemberStore store(*dm, clock, QStringLiteral("店长"));
+    m.name = QStringLiteral("张三丰");
+    ASSERT_EQ(store.change(m, std::nullopt, kEvery), MemberStore::Outcome::Saved);
+    m.memdeji = QStringLiteral("金卡会员");
+    m.statu = 2;
+    m.isen = true;
+    m.outdate = QDate(2025, 5, 31);
+    ASSERT_EQ(store.change(m, std::nullopt, kEvery), MemberStore::Outcome::Saved);
+    m.isen = false;
+    ASSERT_EQ(store.change(m, std::nullopt, kEvery), MemberStore::Outcome::Saved);
+
+    QStringList rows;
+    for (const Row& row : dm->select(QStringLiteral(
+             "SELECT kind, per, logtime, cardnum, field, oldval, newval, dem FROM auditlog ORDER BY id")))
+        rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                    .arg(row.text("kind"), row.text("per"), row.time("logtime").toString(Qt::ISODate),
+                         row.text("cardnum"), row.text("field"), row.text("oldval"), row.text("newval"),
+                         row.text("dem"));
+    EXPECT_EQ(rows.join('\n').toStdString(),
+              "修改会员资料|店长|2024-05-17T10:30:00|1001|memdeji|普通会员|金卡会员|"
+              "会员等级由普通会员改为金卡会员\n"
+              "修改会员资料|店长|2024-05-17T10:30:00|1001|statu|正常|挂失|卡状态由正常改为挂失\n"
+              "修改会员资料|店长|2024-05-17T10:30:00|1001|outdate|无期限|2025-05-31|过期时间由无期限改为2025-"
+              "05-31\n"
+              "修改会员资料|店长|2024-05-17T10:30:00|1001|outdate|2025-05-31|无期限|过期时间由2025-05-"
+              "31改为无期限");
+}
+
 // The form opened member 1001 with balance 50, spending 100 and 40 points;
 // before the operator saved, a counter posted and the stored figures became
 // balance 30, spending 120 and 60 points.

@@ -370,8 +370,12 @@ TEST_P(OddInputTest, RechargeRemarkIsKeptOrRefused) {
     child<QAbstractButton>(*screen, "rechargeButton")->click();
     expectNoRawError();
     const std::map<QString, int> added =
-        expectOnlyAdded({QStringLiteral("inpay")}, {QStringLiteral("member"), QStringLiteral("daytotal")});
+        expectOnlyAdded({QStringLiteral("inpay"), QStringLiteral("yuerminxi")},
+                        {QStringLiteral("member"), QStringLiteral("daytotal")});
     const int recharges = added.count(QStringLiteral("inpay")) ? added.at(QStringLiteral("inpay")) : 0;
+    // The balance history row goes with the recharge, remark and all.
+    EXPECT_EQ(added.count(QStringLiteral("yuerminxi")) ? added.at(QStringLiteral("yuerminxi")) : 0,
+              recharges);
     if (unstorable()) {
         EXPECT_EQ(recharges, 0);
         EXPECT_FALSE(prompter.shown().empty());
@@ -381,6 +385,10 @@ TEST_P(OddInputTest, RechargeRemarkIsKeptOrRefused) {
     const auto row = dm->selectOne(QStringLiteral("SELECT dem FROM inpay ORDER BY id DESC LIMIT 1"));
     ASSERT_TRUE(row.has_value());
     EXPECT_TRUE(row->text(QStringLiteral("dem")).endsWith(kept));
+    const auto balanceRow =
+        dm->selectOne(QStringLiteral("SELECT dem FROM yuerminxi ORDER BY id DESC LIMIT 1"));
+    ASSERT_TRUE(balanceRow.has_value());
+    EXPECT_EQ(balanceRow->text(QStringLiteral("dem")), row->text(QStringLiteral("dem")));
 }
 
 // A sale with the odd text as its remark and as an item's remark keeps both,

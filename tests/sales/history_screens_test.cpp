@@ -9,9 +9,11 @@
 #include "sales/history_dialogs.h"
 #include "sales/history_screens.h"
 #include "sales/receipt_printing.h"
+#include "sales/recharge_posting.h"
 #include "support/case_names.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
+#include "ui/link_label.h"
 #include "ui/screen_registry.h"
 #include "ui/session.h"
 #include "util/clock.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -440,6 +443,54 @@ TEST_F(HistoryScreenTest, ConsumptionListPrintsAndTakesNewColumns) {
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_EQ(screen->list().grid().columnWidth(0), 60);
     EXPECT_EQ(screen->list().grid().columnWidth(3), 100);
+}
+
+// The balance history of a card, typed and looked up: where each change came
+// from and who made it, printed under its own title.
+TEST_F(HistoryScreenTest, BalanceHistoryShowsEachChangeWithItsKindAndOperatorAndPrints) {
+    ASSERT_TRUE(RechargePosting(*dm).post({QStringLiteral("M"), 50, 5, {}, QStringLiteral("店长")}, clock));
+    const auto screen = make<BalanceHistoryScreen>();
+    TitleRecorder sink;
+    screen->setReportSink(sink);
+    QTest::keyClicks(child<QLineEdit>(*screen, "re1"), QStringLiteral("M"));
+    QTest::mouseClick(child<QPushButton>(*screen, "sb1"), Qt::LeftButton);
+    QAbstractItemModel* model = screen->list().grid().model();
+    QStringList headings, first;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        headings << model->headerData(c, Qt::Horizontal).toString();
+        first << model->index(0, c).data().toString();
+    }
+    EXPECT_EQ(headings, QStringList({"序号", "变化时间", "流水号", "原有余额", "变化金额", "变化后余额",
+                                     "类别", "操作员", "描述"}));
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(first.mid(2).join('|').toStdString(), "20240305CZ1|100|55|155|充值|店长|充50, 送 5,");
+    QTest::mouseClick(child<QToolButton>(*screen, "ToolButton3"), Qt::LeftButton);
+    EXPECT_EQ(sink.titles, QStringList({"会员余额变化明细"}));
+}
+
+// The member form shows a link beside the balance that opens the member's
+// balance history.
+TEST_F(HistoryScreenTest, MemberFormLinksItsBalanceToTheBalanceHistory) {
+    ASSERT_TRUE(RechargePosting(*dm).post({QStringLiteral("M"), 50, 0, {}, QStringLiteral("店长")}, clock));
+    MemberFormDialog::setBalanceHistoryOpener(openBalanceHistory);
+    int listed = -1;
+    dialogs.answer<MemberFormDialog>([&](MemberFormDialog& form) {
+        auto* link = child<LinkLabel>(form, "balanceLink");
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->isVisibleTo(&form));
+        dialogs.answer<QDialog>([&](QDialog& window) {
+            EXPECT_EQ(window.windowTitle(), QStringLiteral("余额变化明细"));
+            auto* history = window.findChild<BalanceHistoryScreen*>();
+            ASSERT_NE(history, nullptr);
+            EXPECT_EQ(history->lookup().cardText(), QStringLiteral("M"));
+            listed = history->list().grid().model()->rowCount();
+        });
+        QTest::mouseClick(link, Qt::LeftButton);
+    });
+    MemberFormDialog::openFor(*dm, prompter, clock, dialogs, &session, QStringLiteral("M"), kViewMember,
+                              nullptr);
+    MemberFormDialog::setBalanceHistoryOpener({});
+    EXPECT_EQ(listed, 1);
 }
 
 TEST_F(HistoryScreenTest, PointsHistoryOpensTheMemberViewOnly) {
