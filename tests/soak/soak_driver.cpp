@@ -77,7 +77,8 @@ std::optional<Options> parse(const QStringList& args) {
     Options o;
     o.command = args.value(1);
     bool haveDb = false;
-    for (int i = 2; i < args.size(); ++i) {
+    // Every option is followed by its value.
+    for (int i = 2; i < args.size(); i += 2) {
         const QString& a = args.at(i);
         const QString next = args.value(i + 1);
         if (a == QLatin1String("--seed")) {
@@ -100,7 +101,6 @@ std::optional<Options> parse(const QStringList& args) {
         } else {
             return std::nullopt;
         }
-        ++i;
     }
     if (!haveDb)
         return std::nullopt;
