@@ -75,31 +75,49 @@ void DataCheck::checkSchema(DataCheckReport& report) {
         report.violations.push_back({QStringLiteral("缺少数据库对象"), QString(), QString(), object});
 }
 
-void DataCheck::checkPointsHistory(DataCheckReport& report) {
-    // Each row against itself and against the member's row before it, in the
-    // order they were written.
-    const auto rows = dm_.select(
+namespace {
+
+// A history whose rows each hold the figure before, the change and the figure
+// after (`oldnum`, `chgnum`, `endnum`), per card in the order written.
+struct HistoryChain {
+    const char* table;
+    const char* figure; // "积分" or "余额"
+    bool startsAtZero;  // a card's first row must start at 0
+};
+
+void checkChain(Database& dm, DataCheckReport& report, const HistoryChain& chain) {
+    const QString figureName = QString::fromUtf8(chain.figure);
+    // Each row against itself and against the member's row before it.
+    const auto rows = dm.select(
         QStringLiteral(
             "SELECT cardnum, lsh, oldnum, chgnum, endnum, prevend FROM ("
             "SELECT id, cardnum, lsh, coalesce(oldnum, 0) AS oldnum, coalesce(chgnum, 0) AS chgnum, "
             "coalesce(endnum, 0) AS endnum, "
-            "lag(coalesce(endnum, 0)) OVER (PARTITION BY cardnum ORDER BY id) AS prevend FROM mingxi) chain "
+            "lag(coalesce(endnum, 0)%1) OVER (PARTITION BY cardnum ORDER BY id) AS prevend FROM %2) chain "
             "WHERE abs(endnum - oldnum - chgnum) > ? OR (prevend IS NOT NULL AND abs(oldnum - prevend) > ?) "
-            "ORDER BY cardnum, id"),
+            "ORDER BY cardnum, id")
+            .arg(chain.startsAtZero ? QStringLiteral(", 1, 0") : QString(), QLatin1String(chain.table)),
         {kHalfCent, kHalfCent});
     for (const Row& row : rows) {
         const QString card = trimmed(row.text("cardnum"));
         const QString serial = trimmed(row.text("lsh"));
         const double before = row.num("oldnum"), change = row.num("chgnum"), after = row.num("endnum");
         if (std::abs(after - before - change) > kHalfCent)
-            report.violations.push_back({QStringLiteral("积分记录计算不符"), card, serial,
-                                         QStringLiteral("原积分 %1 + 变动 %2 ≠ 现积分 %3")
-                                             .arg(figure(before), figure(change), figure(after))});
+            report.violations.push_back(
+                {QStringLiteral("%1记录计算不符").arg(figureName), card, serial,
+                 QStringLiteral("原%1 %2 + 变动 %3 ≠ 现%1 %4")
+                     .arg(figureName, figure(before), figure(change), figure(after))});
         if (!row.isNull("prevend") && std::abs(before - row.num("prevend")) > kHalfCent)
-            report.violations.push_back({QStringLiteral("积分记录不连续"), card, serial,
+            report.violations.push_back({QStringLiteral("%1记录不连续").arg(figureName), card, serial,
                                          QStringLiteral("上一条记录止于 %1，本条从 %2 开始")
                                              .arg(figure(row.num("prevend")), figure(before))});
     }
+}
+
+} // namespace
+
+void DataCheck::checkPointsHistory(DataCheckReport& report) {
+    checkChain(dm_, report, {"mingxi", "积分", false});
 
     // The member's points against where its last row ends.
     const auto members = dm_.select(
@@ -123,30 +141,7 @@ void DataCheck::checkBalanceHistory(DataCheckReport& report) {
     // Like the points, but a card's first row starts at 0 too: every balance
     // starts at 0 and each change of it has its row (the opening rows of the
     // upgrade and the clearing's carry-forward rows start at 0 as well).
-    const auto rows = dm_.select(
-        QStringLiteral(
-            "SELECT cardnum, lsh, oldnum, chgnum, endnum, prevend FROM ("
-            "SELECT id, cardnum, lsh, coalesce(oldnum, 0) AS oldnum, coalesce(chgnum, 0) AS chgnum, "
-            "coalesce(endnum, 0) AS endnum, "
-            "lag(coalesce(endnum, 0), 1, 0) OVER (PARTITION BY cardnum ORDER BY id) AS prevend FROM "
-            "yuerminxi) "
-            "chain "
-            "WHERE abs(endnum - oldnum - chgnum) > ? OR (prevend IS NOT NULL AND abs(oldnum - prevend) > ?) "
-            "ORDER BY cardnum, id"),
-        {kHalfCent, kHalfCent});
-    for (const Row& row : rows) {
-        const QString card = trimmed(row.text("cardnum"));
-        const QString serial = trimmed(row.text("lsh"));
-        const double before = row.num("oldnum"), change = row.num("chgnum"), after = row.num("endnum");
-        if (std::abs(after - before - change) > kHalfCent)
-            report.violations.push_back({QStringLiteral("余额记录计算不符"), card, serial,
-                                         QStringLiteral("原余额 %1 + 变动 %2 ≠ 现余额 %3")
-                                             .arg(figure(before), figure(change), figure(after))});
-        if (!row.isNull("prevend") && std::abs(before - row.num("prevend")) > kHalfCent)
-            report.violations.push_back({QStringLiteral("余额记录不连续"), card, serial,
-                                         QStringLiteral("上一条记录止于 %1，本条从 %2 开始")
-                                             .arg(figure(row.num("prevend")), figure(before))});
-    }
+    checkChain(dm_, report, {"yuerminxi", "余额", true});
 
     // The member's balance against where its last row ends (0 without rows).
     const auto members = dm_.select(
