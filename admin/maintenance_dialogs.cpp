@@ -1,5 +1,6 @@
 #include "admin/maintenance_dialogs.h"
 
+#include "data/daily_backup.h"
 #include "data/data_module.h"
 #include "ui/action_guard.h"
 #include "ui/link_label.h"
@@ -9,14 +10,17 @@
 
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +41,16 @@ QLineEdit* fileBox(const QString& name, QWidget* parent) {
     box->setReadOnly(true);
     box->setMinimumWidth(440);
     return box;
+}
+
+// "812 KB", "12.5 MB", "1.2 GB".
+QString sizeText(qint64 bytes) {
+    const double kb = double(bytes) / 1024.0;
+    if (kb < 1024)
+        return QStringLiteral("%1 KB").arg(std::max<qint64>(1, qint64(kb + 0.5)));
+    if (kb < 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(kb / 1024.0, 0, 'f', 1);
+    return QStringLiteral("%1 GB").arg(kb / (1024.0 * 1024.0), 0, 'f', 1);
 }
 
 } // namespace
@@ -73,6 +87,31 @@ BackupDialog::BackupDialog(Database& dm, Prompter& prompter, const Clock& clock,
     fileRow->addWidget(chooseFileLink);
     fileRow->addStretch();
     restoreLayout->addLayout(fileRow);
+    // The automatic daily copies, to pick one instead of looking for a file.
+    if (dm.dialect().isSqlite()) {
+        auto* dailyLabel = new QLabel(QStringLiteral("或从每日自动备份中选择（%1）：")
+                                          .arg(QDir::toNativeSeparators(daily_backup::folder())),
+                                      restoreGroup);
+        dailyLabel->setWordWrap(true);
+        restoreLayout->addWidget(dailyLabel);
+        dailyCopies_ = new QTableWidget(0, 2, restoreGroup);
+        dailyCopies_->setObjectName(QStringLiteral("dailyCopies"));
+        dailyCopies_->setHorizontalHeaderLabels({QStringLiteral("备份日期"), QStringLiteral("大小")});
+        dailyCopies_->verticalHeader()->hide();
+        dailyCopies_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        dailyCopies_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        dailyCopies_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        dailyCopies_->setSelectionMode(QAbstractItemView::SingleSelection);
+        dailyCopies_->setFixedHeight(150);
+        restoreLayout->addWidget(dailyCopies_);
+        listDailyCopies();
+        // A picked copy goes the way of a chosen file: into the box, restored on the button.
+        connect(dailyCopies_, &QTableWidget::itemSelectionChanged, this, [this] {
+            const QList<QTableWidgetItem*> picked = dailyCopies_->selectedItems();
+            if (!picked.isEmpty())
+                source_->setText(dailyCopies_->item(picked.first()->row(), 0)->data(Qt::UserRole).toString());
+        });
+    }
     restoreLayout->addWidget(source_);
     restoreLayout->addWidget(restoreButton, 0, Qt::AlignRight);
 
@@ -110,10 +149,28 @@ void BackupDialog::startBackup() {
         return;
     }
     const MaintenanceOutcome out = backup_.backup(target_->text());
+    listDailyCopies();
     if (out.ok)
         prompter_.info(out.message);
     else
         prompter_.warn(out.message);
+}
+
+void BackupDialog::listDailyCopies() {
+    if (!dailyCopies_)
+        return;
+    const std::vector<daily_backup::Copy> copies = daily_backup::copies(daily_backup::folder());
+    dailyCopies_->setRowCount(int(copies.size()));
+    for (int row = 0; row < int(copies.size()); ++row) {
+        const daily_backup::Copy& copy = copies[std::size_t(row)];
+        auto* day = new QTableWidgetItem(copy.day.toString(QStringLiteral("yyyy-MM-dd")));
+        day->setData(Qt::UserRole, copy.file);
+        day->setToolTip(QDir::toNativeSeparators(copy.file));
+        dailyCopies_->setItem(row, 0, day);
+        auto* size = new QTableWidgetItem(sizeText(copy.bytes));
+        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        dailyCopies_->setItem(row, 1, size);
+    }
 }
 
 void BackupDialog::chooseOldDatabase() {

@@ -8,6 +8,7 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QTableWidget;
 
 namespace vd {
 
@@ -24,6 +25,8 @@ public:
     void startBackup();       // "开始备份数据库"
     void chooseOldDatabase(); // "选择旧数据文件"
     void startRestore();      // "开始恢复数据库"
+    // Lists the automatic daily copies again, the newest first.
+    void listDailyCopies();
 
     DatabaseBackup& service() { return backup_; }
 
@@ -37,6 +40,7 @@ private:
     DatabaseBackup backup_;
     QLineEdit* target_ = nullptr;
     QLineEdit* source_ = nullptr;
+    QTableWidget* dailyCopies_ = nullptr;
 };
 
 // The data clearing window "数据清理" (`Tmyclear`).

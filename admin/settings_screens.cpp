@@ -1,6 +1,7 @@
 #include "admin/settings_screens.h"
 
 #include "admin/database_maintenance.h"
+#include "data/daily_backup.h"
 #include "data/settings.h"
 #include "ui/action_guard.h"
 #include "util/program_folder.h"
@@ -70,6 +71,12 @@ ParametersScreen::ParametersScreen(Prompter& prompter, bool databaseOnServer, QW
     folderButton_ = new QPushButton(QStringLiteral("..."), group);
     folderButton_->setObjectName(QStringLiteral("folderButton"));
     folderButton_->setToolTip(QStringLiteral("点击选择文件保存路径"));
+    autopath_ = new QLineEdit(group);
+    autopath_->setObjectName(QStringLiteral("autopath"));
+    autopath_->setPlaceholderText(QDir::toNativeSeparators(daily_backup::defaultFolder()));
+    autopathButton_ = new QPushButton(QStringLiteral("..."), group);
+    autopathButton_->setObjectName(QStringLiteral("autopathButton"));
+    autopathButton_->setToolTip(QStringLiteral("点击选择每日自动备份的文件夹"));
 
     auto* layout = new QVBoxLayout(group);
     for (QCheckBox* box : {prtpos_, mdbback_, rejifen_, passempty_, showtip_})
@@ -91,8 +98,16 @@ ParametersScreen::ParametersScreen(Prompter& prompter, bool databaseOnServer, QW
     pathRow->addWidget(path_, 1);
     pathRow->addWidget(folderButton_);
     layout->addLayout(pathRow);
+    layout->addWidget(new QLabel(QStringLiteral("每日自动备份文件夹（每天第一次启动时备份，保留最近 14 天和 "
+                                                "12 个月的备份；留空为程序目录下的 backup）："),
+                                 group));
+    auto* autopathRow = new QHBoxLayout;
+    autopathRow->addWidget(autopath_, 1);
+    autopathRow->addWidget(autopathButton_);
+    layout->addLayout(autopathRow);
     if (databaseOnServer) {
-        for (QWidget* widget : std::initializer_list<QWidget*>{mdbback_, showtip_, path_, folderButton_})
+        for (QWidget* widget : std::initializer_list<QWidget*>{mdbback_, showtip_, path_, folderButton_,
+                                                               autopath_, autopathButton_})
             widget->setEnabled(false);
         auto* note = new QLabel(DatabaseBackup::serverText(), group);
         note->setObjectName(QStringLiteral("serverNote"));
@@ -133,6 +148,8 @@ ParametersScreen::ParametersScreen(Prompter& prompter, bool databaseOnServer, QW
     connect(saveButton, &QPushButton::clicked, this, actionSlot(prompter_, this, &ParametersScreen::save));
     connect(folderButton_, &QPushButton::clicked, this,
             actionSlot(prompter_, this, &ParametersScreen::chooseFolder));
+    connect(autopathButton_, &QPushButton::clicked, this,
+            actionSlot(prompter_, this, &ParametersScreen::chooseDailyFolder));
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -151,12 +168,21 @@ void ParametersScreen::load() {
     getnum_->setValue(v.getnum);
     addnum_->setValue(v.addnum);
     path_->setText(v.path);
+    autopath_->setText(v.autopath);
 }
 
 void ParametersScreen::chooseFolder() {
     const QString folder = prompter_.folder(QStringLiteral("请选择自动保存时的文件目录"), path_->text());
     if (!folder.isEmpty())
         path_->setText(folder);
+}
+
+void ParametersScreen::chooseDailyFolder() {
+    const QString start = trimmed(autopath_->text());
+    const QString folder = prompter_.folder(QStringLiteral("请选择每日自动备份的文件夹"),
+                                            start.isEmpty() ? daily_backup::defaultFolder() : start);
+    if (!folder.isEmpty())
+        autopath_->setText(folder);
 }
 
 void ParametersScreen::save() {
@@ -175,6 +201,14 @@ void ParametersScreen::save() {
         chooseFolder();
         return;
     }
+    // The daily backups' folder is made when it is not there yet (a new
+    // folder on a backup disk); one that cannot be made is chosen again.
+    const QString dailyFolder = trimmed(autopath_->text());
+    if (!dailyFolder.isEmpty() && !QDir(programFolder()).mkpath(dailyFolder)) {
+        prompter_.info(QStringLiteral("无法建立自动备份文件夹 %1，请重新选择").arg(dailyFolder));
+        chooseDailyFolder();
+        return;
+    }
     settings::SystemParameters::Values v;
     v.prtpos = prtpos_->isChecked();
     v.mdbback = mdbback_->isChecked();
@@ -186,6 +220,7 @@ void ParametersScreen::save() {
     v.getnum = std::trunc(getnum_->value());
     v.addnum = std::trunc(addnum_->value());
     v.path = folder;
+    v.autopath = dailyFolder;
     const WriteResult written = settings::SystemParameters::write(v);
     if (!written.ok()) {
         prompter_.error(written.error());

@@ -15,8 +15,8 @@ namespace vd {
 class Prompter;
 
 // The parameters screen "参数设置" (`Tmysetsys`): the system parameters of
-// pubsinfo.ini. On a database server the backup-at-exit options are off: the
-// server is backed up by its own means.
+// pubsinfo.ini. On a database server the backup options are off: the server is
+// backed up by its own means.
 class ParametersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +24,9 @@ public:
 
     // Shows the saved parameters; the initial state when the file is missing.
     void load();
-    void chooseFolder(); // the folder button
-    void save();         // "保存参数"
+    void chooseFolder();      // the folder button
+    void chooseDailyFolder(); // the daily backups' folder button
+    void save();              // "保存参数"
 
 private:
     Prompter& prompter_;
@@ -40,6 +41,8 @@ private:
     QDoubleSpinBox* addnum_ = nullptr;
     QLineEdit* path_ = nullptr;
     QPushButton* folderButton_ = nullptr;
+    QLineEdit* autopath_ = nullptr;
+    QPushButton* autopathButton_ = nullptr;
 };
 
 // The shop information window "用户基本信息" (`TForm2`): softinfo.ini.

@@ -3,6 +3,7 @@
 #include "about_window.h"
 #include "ad_strip.h"
 #include "calendar_window.h"
+#include "daily_backup_run.h"
 #include "data/settings.h"
 #include "embed_panel.h"
 #include "exit_backup.h"
@@ -41,6 +42,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -67,6 +70,14 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
     buildMenu();
     buildSideBars();
     buildStatusBar();
+    if (services_.dm) {
+        dailyBackup_ = new DailyBackupRun(*services_.dm, *services_.clock, this);
+        connect(dailyBackup_, &DailyBackupRun::finished, this, &MainWindow::showBackupStatus);
+        // Told once, without stopping anybody's work.
+        connect(dailyBackup_, &DailyBackupRun::failed, this,
+                [this](const QString& message) { services_.prompter->warn(message); });
+    }
+    showBackupStatus();
     // An update check first, then the home page, the notices and a second check;
     // all of it runs in the background and is off while the installation names no hosts.
     remote_ = new RemoteServices(
@@ -260,6 +271,43 @@ void MainWindow::openModal(ScreenId id, const QString& title) {
         for (EmbedPanel* panel : {consumptionPanel_, reportsPanel_, settingsPanel_})
             host_->clearPanel(panel);
     }
+}
+
+void MainWindow::startDailyBackup() {
+    if (dailyBackup_)
+        dailyBackup_->startIfDue();
+}
+
+void MainWindow::showSettingsWelcome() {
+    QTextBrowser* browser = settingsPanel_->browser();
+    showFile(browser, QStringLiteral("setwel.htm"));
+    if (!dailyBackup_)
+        return;
+    // The page holds a paragraph that begins "最近备份：" for the line.
+    QTextCursor line = browser->document()->find(QStringLiteral("最近备份："));
+    if (line.isNull())
+        return;
+    const daily_backup::Status status = dailyBackup_->status();
+    line.movePosition(QTextCursor::StartOfBlock);
+    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat format = line.charFormat();
+    if (status.alarm)
+        format.setForeground(QColor(Qt::red));
+    line.insertText(
+        status.detail.isEmpty() ? status.text : status.text + QStringLiteral("　") + status.detail, format);
+}
+
+void MainWindow::showBackupStatus() {
+    if (!dailyBackup_) {
+        backupLabel_->hide();
+        return;
+    }
+    const daily_backup::Status status = dailyBackup_->status();
+    backupLabel_->setText(status.text);
+    backupLabel_->setToolTip(status.detail);
+    backupLabel_->setStyleSheet(status.alarm ? QStringLiteral("color: red") : QString());
+    if (pages_->currentIndex() == PageSettings && !settingsPanel_->screen())
+        showSettingsWelcome();
 }
 
 void MainWindow::showReminderEditor() {

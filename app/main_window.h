@@ -20,6 +20,7 @@ class QTimer;
 namespace vd {
 
 class AdStrip;
+class DailyBackupRun;
 class EmbedPanel;
 class LabelWaitNotice;
 class RemoteServices;
@@ -74,6 +75,11 @@ public:
     EmbedPanel* settingsPanel() const { return settingsPanel_; }
     SideBar* settingsBar() const { return settingsBar_; }
     SideBar* reportsBar() const { return reportsBar_; }
+    // Starts the day's automatic backup when it is due; it runs beside the
+    // shop's work and its outcome shows in the status bar.
+    void startDailyBackup();
+    DailyBackupRun* dailyBackup() const { return dailyBackup_; }
+
     // The advertising strip and the vendor's notice and update services.
     AdStrip* adStrip() const { return adStrip_; }
     RemoteServices* remote() const { return remote_; }
@@ -106,6 +112,10 @@ private:
     void restartForUpdate();
     // Shows the vendor items whose addresses the installation sets.
     void showVendorItems();
+    // The system page's welcome, with the backup line.
+    void showSettingsWelcome();
+    // The backup line in the status bar and on the system page.
+    void showBackupStatus();
 
     AppServices services_;
     Session session_;
@@ -137,6 +147,8 @@ private:
     std::unique_ptr<ReceiptOutput> drawerOutput_;
     QLabel* userLabel_ = nullptr;
     QLabel* kindLabel_ = nullptr;
+    QLabel* backupLabel_ = nullptr;
+    DailyBackupRun* dailyBackup_ = nullptr;
     // Says in the status bar what a statement waits for while it waits.
     std::unique_ptr<LabelWaitNotice> waitNotice_;
     QTimer* reminderTimer_ = nullptr;

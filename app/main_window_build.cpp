@@ -142,7 +142,7 @@ void MainWindow::buildToolbar() {
         showPage(PageReports);
     });
     add(QStringLiteral("系统设置"), tileIcon(QStringLiteral("设"), QColor(0x7f, 0x8c, 0x8d)), [this] {
-        showFile(settingsPanel_->browser(), QStringLiteral("setwel.htm"));
+        showSettingsWelcome();
         showPage(PageSettings);
     });
     add(QStringLiteral("服务与支持"), tileIcon(QStringLiteral("服"), QColor(0x16, 0xa0, 0x85)), [this] {
@@ -291,6 +291,9 @@ void MainWindow::buildStatusBar() {
     panel(QStringLiteral("Status:"), 50);
     kindLabel_ = panel(QString(), 150);
     kindLabel_->setObjectName(QStringLiteral("stbKind"));
+    // The date of the last good backup, red when it is old or the last one failed.
+    backupLabel_ = panel(QString(), 150);
+    backupLabel_->setObjectName(QStringLiteral("stbBackup"));
     const QString credit = settings::InstallationSettings::read().credit;
     QLabel* notice =
         panel(credit.isEmpty() ? QStringLiteral("Kelvora 会员管理 · 为小店而做") : credit, 50, true);

@@ -4,6 +4,7 @@
 #include "background_file_check.h"
 #include "cli_tasks.h"
 #include "command_line.h"
+#include "data/daily_backup.h"
 #include "data/data_module.h"
 #include "data/db_backup.h"
 #include "data/settings.h"
@@ -98,7 +99,7 @@ int runApplication(int argc, char** argv) {
     if (!dm)
         return finish(1);
     // What a backup or restore cut short by the end of the program left behind.
-    removeUnfinishedCopies(dm->config(), {settings::SystemParameters::path()});
+    removeUnfinishedCopies(dm->config(), {settings::SystemParameters::path(), daily_backup::folder()});
     ScreenRegistry screens;
     registerScreens(screens);
     ExecDialogService dialogs;
@@ -123,6 +124,8 @@ int runApplication(int argc, char** argv) {
     MainWindow main(services);
     main.setSession(*session);
     showPlaced(main);
+    // The first start of a day backs the shop up, beside the operator's work.
+    main.startDailyBackup();
     QApplication::setQuitOnLastWindowClosed(true);
     return QApplication::exec();
 }

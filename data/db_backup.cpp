@@ -366,6 +366,33 @@ bool backupShop(Database& dm, const QString& target, QString* error) {
     return backupDatabase(dm, target, error) && backupDatabase(dm, pictureBackupName(target), error, Db::Pic);
 }
 
+bool backupShop(const DbConfig& config, const QString& target, QString* error, const CopyProgress& progress) {
+    if (config.backend != Backend::Sqlite)
+        return fail(error, serverText());
+    return copyDatabaseFile(config, config.mainFile, target, progress, error) &&
+           copyDatabaseFile(config, config.picFile, pictureBackupName(target), progress, error);
+}
+
+bool checkBackupCopy(const QString& file, QString* error) {
+    const QString name = QDir::toNativeSeparators(file);
+    if (!QFileInfo(file).isFile())
+        return fail(error, QStringLiteral("备份文件 %1 不存在").arg(name));
+    const File copy(file, SQLITE_OPEN_READONLY);
+    if (!copy.opened())
+        return fail(error, QStringLiteral("无法打开备份文件 %1：%2").arg(name, copy.error()));
+    try {
+        // Every problem found, one a row; a sound file gives the single row "ok".
+        QStringList found;
+        for (const QStringList& row : copy.rows(QStringLiteral("PRAGMA integrity_check")))
+            found << row.value(0);
+        if (found == QStringList{QStringLiteral("ok")})
+            return true;
+        return fail(error, QStringLiteral("备份文件 %1 未通过完整性检查：%2").arg(name, found.join(u'；')));
+    } catch (const DbError& e) {
+        return fail(error, QStringLiteral("备份文件 %1 未通过完整性检查：%2").arg(name, e.text()));
+    }
+}
+
 RestorePreparation prepareRestore(Database& dm, Db db, const QString& file, const QString& work,
                                   const QString& subject) {
     using Outcome = RestorePreparation::Outcome;

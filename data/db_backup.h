@@ -30,6 +30,17 @@ QString pictureBackupName(const QString& backupFile);
 // (pictureBackupName). False with the reason when either copy fails.
 bool backupShop(Database& dm, const QString& target, QString* error);
 
+// The same for the SQLite files `config` names, without the data module: safe
+// on another thread while the program works, since every copy reads through a
+// connection of its own. `progress` hears each part of both copies and may
+// stop them by throwing.
+bool backupShop(const DbConfig& config, const QString& target, QString* error,
+                const CopyProgress& progress = {});
+
+// SQLite's full integrity check of a finished copy, opened read-only: true when
+// it reports "ok"; false with what it found, or why the copy could not be read.
+bool checkBackupCopy(const QString& file, QString* error);
+
 // What became of preparing a file for a restore.
 struct RestorePreparation {
     enum class Outcome { Ready, Unfit, Failed };

@@ -122,6 +122,10 @@ int SystemParameters::myday() {
     return Reader(filePath(), kMycount).number("myday", 5);
 }
 
+QString SystemParameters::autopath() {
+    return trimmed(Reader(filePath(), kMycount).text("autopath", QString()));
+}
+
 SystemParameters::Values SystemParameters::read() {
     const Reader reader(filePath(), kMycount);
     Values values;
@@ -135,6 +139,7 @@ SystemParameters::Values SystemParameters::read() {
     values.addnum = reader.number("addnum", 0);
     values.myclear = reader.isOn("myclear");
     values.myday = reader.number("myday", 5);
+    values.autopath = trimmed(reader.text("autopath", QString()));
     return values;
 }
 
@@ -156,6 +161,9 @@ WriteResult SystemParameters::write(const Values& values) {
             writer.number("myday", values.myday);
         else
             writer.text("myday", QString());
+        const QString autopath = trimmed(values.autopath);
+        if (!autopath.isEmpty() || ini.value(QString::fromLatin1(kMycount), QStringLiteral("autopath")))
+            writer.text("autopath", autopath);
     });
 }
 

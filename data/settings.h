@@ -39,6 +39,7 @@ public:
         double addnum = 0; // written truncated to a whole number
         bool myclear = false;
         int myday = 5;
+        QString autopath; // folder of the daily backups; empty: backup/ in the program folder
     };
 
     static QString filePath();
@@ -64,10 +65,14 @@ public:
     static bool myclear();
     // Age in days for that clearing; 5 when not set.
     static int myday();
+    // Folder of the automatic daily backups as set; empty when not set (the
+    // program folder's backup/ is meant then).
+    static QString autopath();
 
     // Every value at once, for the parameters screen.
     static Values read();
-    // Writes every key; `path` only when it is not empty (an empty one keeps the old).
+    // Writes every key; `path` only when it is not empty (an empty one keeps the old);
+    // an empty `autopath` clears a stored one and adds no key otherwise.
     static WriteResult write(const Values& values);
 };
 
