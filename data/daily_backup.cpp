@@ -186,11 +186,16 @@ Outcome run(const Job& job, const std::atomic<bool>* cancel) {
         bool good = QDir().mkpath(job.folder);
         if (!good)
             error = QStringLiteral("无法建立备份文件夹 %1").arg(QDir::toNativeSeparators(job.folder));
+        // What this run wrote goes when it fails; a copy of that name from an
+        // earlier run (a clock set back) stays unless this run replaced it.
+        const bool earlier = QFileInfo::exists(target);
+        bool written = false;
         try {
             good = good && backupShop(job.config, target, &error, [cancel](int, int) {
                        if (cancel && cancel->load())
                            throw Stopped{};
                    });
+            written = good;
         } catch (const Stopped&) {
             Outcome outcome;
             outcome.result = Outcome::Result::Cancelled;
@@ -209,7 +214,7 @@ Outcome run(const Job& job, const std::atomic<bool>* cancel) {
             outcome.removed = prune(job.folder, job.retention);
         } else {
             // A copy that failed its check is no backup: it does not stay to be restored.
-            if (!error.isEmpty() && QFileInfo(target).isFile())
+            if (written || !earlier)
                 removeCopy(target);
             state.failure = error;
             outcome = failed(error);

@@ -272,6 +272,22 @@ TEST_P(DailyBackupTest, CopyFailingItsCheckIsNotCountedAsGood) {
     EXPECT_TRUE(daily_backup::status(state, day("2024-03-05"), false).alarm);
 }
 
+// A clock set back finds the day's copy already there: a run that cannot
+// write leaves that copy as it was instead of taking it away.
+TEST_P(DailyBackupTest, FailedRunKeepsAnEarlierCopyOfTheSameDay) {
+    if (!isSqlite())
+        GTEST_SKIP() << "SQLite files only";
+    ASSERT_EQ(runOn("2024-03-05").result, Outcome::Result::Done);
+    daily_backup::State state = daily_backup::readState();
+    state.lastAttempt = day("2024-03-09");
+    ASSERT_TRUE(daily_backup::writeState(state).ok());
+    // The copy's work file cannot be made: a folder stands in its place.
+    ASSERT_TRUE(QDir(daily_backup::folder()).mkdir("2024-03-05.db.part"));
+    EXPECT_EQ(runOn("2024-03-05").result, Outcome::Result::Failed);
+    EXPECT_EQ(filesIn(daily_backup::folder()), (QStringList{"2024-03-05.db", "2024-03-05.piclib.db"}));
+    EXPECT_EQ(cardsIn(daily_backup::folder() + "/2024-03-05.db"), "A001");
+}
+
 TEST_P(DailyBackupTest, CheckOfACopyTellsSoundFilesFromTheRest) {
     if (!isSqlite())
         GTEST_SKIP() << "SQLite files only";
