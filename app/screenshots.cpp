@@ -132,7 +132,7 @@ void showSaleInProgress(MainWindow& main, Database& dm, Shooter& shooter) {
 // The till reconciliation of the last day the shop sold on, for every operator
 // (the demo shop's history ends the day before today).
 void showTillOfLastSale(MainWindow& main, Database& dm, Shooter& shooter) {
-    auto* screen = main.findChild<TillScreen*>();
+    auto* screen = qobject_cast<TillScreen*>(main.reportsPanel()->screen());
     const QDateTime last = dm.scalar(QStringLiteral("SELECT max(buytime) FROM dindang")).toDateTime();
     if (!screen || !last.isValid())
         return;
