@@ -124,7 +124,8 @@ UsersDialog::UsersDialog(Database& dm, Prompter& prompter, const Session& sessio
                                     QStringLiteral("数据库恢复权限"),   QStringLiteral("会员字段扩展权限"),
                                     QStringLiteral("会员冲值权限"),     QStringLiteral("新增会员权限"),
                                     QStringLiteral("修改会员资料权限"), QStringLiteral("删除会员权限"),
-                                    QStringLiteral("会员等级参数权限"), QStringLiteral("开钱箱权限")};
+                                    QStringLiteral("会员等级参数权限"), QStringLiteral("开钱箱权限"),
+                                    QStringLiteral("收银对账权限")};
     for (int i = 0; i < 14; ++i) {
         auto* box = new QCheckBox(
             i < rightCaptions.size() ? rightCaptions[i] : QStringLiteral("本项暂未使用"), rightsPage);

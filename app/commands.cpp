@@ -31,6 +31,7 @@ constexpr std::array kConsumptionCommands{
     MenuCommand{"button7", "消费统计", "", ScreenId::ConsumptionStats},
     MenuCommand{"button8", "礼品兑换统计", "", ScreenId::RedemptionStats},
     MenuCommand{"button9", "综合统计", "", ScreenId::Summary},
+    MenuCommand{"button10", "收银对账", "", ScreenId::Till},
 };
 
 template <std::size_t N> const MenuCommand* find(const std::array<MenuCommand, N>& table, const QString& id) {

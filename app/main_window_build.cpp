@@ -265,7 +265,7 @@ void MainWindow::buildSideBars() {
     const std::pair<const char*, ScreenId> items[] = {
         {"会员统计", ScreenId::MemberStats},      {"冲值统计", ScreenId::RechargeStats},
         {"消费统计", ScreenId::ConsumptionStats}, {"礼品兑换", ScreenId::RedemptionStats},
-        {"综合统计", ScreenId::Summary},
+        {"综合统计", ScreenId::Summary},          {"收银对账", ScreenId::Till},
     };
     int n = 0;
     for (const auto& [caption, id] : items) {

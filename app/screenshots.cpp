@@ -10,6 +10,7 @@
 #include "members/card_lookup_panel.h"
 #include "sales/sale_item_grid.h"
 #include "sales/sale_screen.h"
+#include "sales/till_screen.h"
 #include "side_bar.h"
 #include "sign_in_window.h"
 #include "ui/amount_edit.h"
@@ -20,6 +21,7 @@
 #include "window_fit.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QMenuBar>
@@ -127,6 +129,20 @@ void showSaleInProgress(MainWindow& main, Database& dm, Shooter& shooter) {
     shooter.shootMain(&main, QStringLiteral("consumption-sale-member"));
 }
 
+// The till reconciliation of the last day the shop sold on, for every operator
+// (the demo shop's history ends the day before today).
+void showTillOfLastSale(MainWindow& main, Database& dm, Shooter& shooter) {
+    auto* screen = qobject_cast<TillScreen*>(main.reportsPanel()->screen());
+    const QDateTime last = dm.scalar(QStringLiteral("SELECT max(buytime) FROM dindang")).toDateTime();
+    if (!screen || !last.isValid())
+        return;
+    for (const char* box : {"rd1", "rd2"})
+        if (auto* edit = screen->findChild<QDateEdit*>(QString::fromLatin1(box)))
+            edit->setDate(last.date());
+    screen->computeFigures();
+    shooter.shootMain(&main, QStringLiteral("reports-till-last-sale-day"));
+}
+
 } // namespace
 
 int takeScreenshots(AppServices services, const QString& folder) {
@@ -161,10 +177,11 @@ int takeScreenshots(AppServices services, const QString& folder) {
     }
     press(1);
     shooter.shootMain(&main, QStringLiteral("consumption"));
-    for (int i = 1; i <= 9; ++i) {
-        main.runConsumptionCommand(QStringLiteral("button%1").arg(i));
-        shooter.shootMain(&main, QStringLiteral("consumption-button%1").arg(i));
-        if (i == 1)
+    for (const MenuCommand& command : consumptionCommands()) {
+        const QString id = QString::fromLatin1(command.id);
+        main.runConsumptionCommand(id);
+        shooter.shootMain(&main, QStringLiteral("consumption-") + id);
+        if (id == QLatin1String("button1"))
             showSaleInProgress(main, *services.dm, shooter);
     }
     const auto clickAll = [&](SideBar* bar, const QString& prefix) {
@@ -179,6 +196,7 @@ int takeScreenshots(AppServices services, const QString& folder) {
     press(2);
     shooter.shootMain(&main, QStringLiteral("reports"));
     clickAll(main.reportsBar(), QStringLiteral("reports-"));
+    showTillOfLastSale(main, *services.dm, shooter);
     press(3);
     shooter.shootMain(&main, QStringLiteral("settings"));
     clickAll(main.settingsBar(), QStringLiteral("settings-"));

@@ -6,6 +6,7 @@
 #include "sales/receipt_settings_dialog.h"
 #include "sales/recharge_screen.h"
 #include "sales/sale_screen.h"
+#include "sales/till_screen.h"
 #include "ui/screen_registry.h"
 
 namespace vd {
@@ -19,6 +20,7 @@ void registerSalesScreens(ScreenRegistry& registry) {
     registry.add(ScreenId::RechargeHistory, {}, makeRechargeHistoryScreen);
     registry.add(ScreenId::ConsumptionHistory, {}, makeConsumptionHistoryScreen);
     registry.add(ScreenId::RedemptionHistory, {}, makeRedemptionHistoryScreen);
+    registry.add(ScreenId::Till, {.right = kRightTill}, makeTillScreen);
     registerCatalogScreens(registry);
     registry.add(ScreenId::ReceiptSettings, {.kind = ScreenKind::Dialog},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {

@@ -46,6 +46,7 @@ enum class ScreenId {
     TodayReminders,
     DataCheck,
     BalanceHistory,
+    Till,
     Count // keep last: the number of screens
 };
 

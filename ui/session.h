@@ -32,6 +32,7 @@ enum Right : int {
     kRightDeleteMember = 8, // 删除会员权限
     kRightLevels = 9,       // 会员等级参数权限
     kRightDrawer = 10,      // 开钱箱权限: the tool-bar button "开钱箱"
+    kRightTill = 11,        // 收银对账权限: the till reconciliation
 };
 
 // Shown when a user opens a screen or runs an action whose right is missing.

@@ -412,6 +412,7 @@ TEST(ScreenCatalog, EveryScreenIsDeclaredWithTheRightItNeeds) {
         {ScreenId::MemberLevels, kRightLevels}, {ScreenId::FieldExtension, kRightFields},
         {ScreenId::ClearData, kRightClearData}, {ScreenId::Parameters, kRightParameters},
         {ScreenId::Backup, kRightRestore},      {ScreenId::DataCheck, kRightClearData},
+        {ScreenId::Till, kRightTill},
     };
     for (int i = 0; i < int(ScreenId::Count); ++i) {
         const auto id = static_cast<ScreenId>(i);
@@ -776,7 +777,7 @@ TEST_P(ShellOnBothTest, EveryWayToAGuardedScreenAsksForItsRight) {
         guardedClass[QString::fromLatin1(screen->metaObject()->className())] = right;
         rights.insert(right);
     }
-    ASSERT_GE(rights.size(), 7u);
+    ASSERT_GE(rights.size(), 8u);
 
     // Things the program starts that are no screen of its own.
     const QStringList notScreens{"访问开发商网站", "访问用户论坛", "意见反馈", "计算器",
