@@ -3,7 +3,7 @@
 #include "admin/data_check.h"
 #include "app/database_opening.h"
 #include "data/data_module.h"
-#include "sales/demo_data.h"
+#include "demo/demo_data.h"
 #include "util/clock.h"
 #include "util/prompter.h"
 

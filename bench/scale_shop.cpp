@@ -1,7 +1,7 @@
 #include "bench/scale_shop.h"
 
 #include "data/data_module.h"
-#include "sales/demo_data.h"
+#include "demo/demo_data.h"
 #include "util/clock.h"
 
 #include <QDir>

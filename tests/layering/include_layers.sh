@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a folder above its own:
-# includes run app -> features (members, sales, reports, admin, reminders) ->
-# ui -> data -> util. Usage: include_layers.sh SOURCE_ROOT
+# includes run app -> demo (the made-up shops) -> features (members, sales,
+# reports, admin, reminders) -> ui -> data -> util. Usage: include_layers.sh SOURCE_ROOT
 set -euo pipefail
 cd "$1"
-folders=(util data ui members sales reports admin reminders app)
+folders=(util data ui members sales reports admin reminders demo app)
 files=()
 for folder in "${folders[@]}"; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
@@ -17,7 +17,8 @@ grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z_]+/' "${files[@]}"
     if (folder == "data") return 1
     if (folder == "ui") return 2
     if (folder ~ /^(members|sales|reports|admin|reminders)$/) return 3
-    if (folder == "app") return 4
+    if (folder == "demo") return 4
+    if (folder == "app") return 5
     return -1
   }
   {

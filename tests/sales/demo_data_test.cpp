@@ -1,8 +1,8 @@
 #include "data/day_totals.h"
 #include "data/serial_numbers.h"
 #include "db_fixture.h"
+#include "demo/demo_data.h"
 #include "sales/catalog_store.h"
-#include "sales/demo_data.h"
 #include "util/clock.h"
 #include "util/pinyin.h"
 

@@ -1,11 +1,11 @@
-#include "sales/demo_data.h"
+#include "demo/demo_data.h"
 
 #include "data/balance_history.h"
 #include "data/data_module.h"
 #include "data/day_totals.h"
 #include "data/schema.h"
+#include "demo/demo_names.h"
 #include "sales/catalog_store.h"
-#include "sales/demo_names.h"
 #include "sales/recharge_posting.h"
 #include "sales/redemption_posting.h"
 #include "sales/sale_posting.h"

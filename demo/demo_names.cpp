@@ -1,4 +1,4 @@
-#include "sales/demo_names.h"
+#include "demo/demo_names.h"
 
 #include "util/pinyin.h"
 
