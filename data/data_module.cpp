@@ -159,8 +159,19 @@ struct ConnectProblem {
     bool lasting = false;
 };
 
+// A server name with several addresses ("localhost": ::1 and 127.0.0.1) makes
+// the driver try each in turn and report every attempt, one after the other,
+// each beginning "connection to server at". The first address may refuse only
+// because the server listens on another; the last attempt is the one that got
+// furthest, and its first line is the reason to give.
+QString lastAttempt(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    const qsizetype at = text.lastIndexOf(QLatin1String("connection to server at"));
+    return at <= 0 ? rawText(error) : primaryMessage(text.mid(at));
+}
+
 ConnectProblem connectProblem(const DbConfig& config, const QString& place, const QSqlError& error) {
-    const QString raw = rawText(error);
+    const QString raw = lastAttempt(error);
     const QString code = error.nativeErrorCode();
     const auto quotedAfter = [&](const QString& words) {
         static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));

@@ -138,6 +138,10 @@ TEST_F(DatabaseTlsTest, VerifyFullConnectsOnlyToTheServerItsCertificateNames) {
         {"a root certificate that is not there", "localhost", "missing.crt", false,
          "找不到或读不了用来验证服务器身份的根证书"},
         {"another authority", "localhost", "other-ca.crt", false, "不是由设置的根证书签发的"},
+        // A name with several addresses: the first refuses (nothing listens
+        // there), the reason is the one the server that answered gave.
+        {"a first address where nothing listens", "127.0.0.2,localhost", "", false,
+         "找不到或读不了用来验证服务器身份的根证书"},
         {"a name the certificate does not carry", "127.0.0.1", "ca.crt", false,
          "服务器出示的证书是发给“localhost”的，与设置的服务器名称“127.0.0.1”不符"},
     };
