@@ -3,6 +3,7 @@
 #include "data/db_config.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vd {
 
@@ -36,6 +37,21 @@ public:
     QString tablesQuery() const;
     // Column names of one table (the single parameter) in table order.
     QString columnsQuery() const;
+
+    // Name and declared type (with a text column's collation) of every column
+    // of one table (the single parameter), in table order.
+    QString columnDeclarationsQuery() const;
+    // The CREATE INDEX statement of every index of one table (the single
+    // parameter) but its primary key's, by name.
+    QString indexStatementsQuery() const;
+    // The last automatic id one table (the single parameter) handed out; NULL
+    // when it handed out none. For tables whose key is autoKey().
+    QString lastIdQuery() const;
+    // Makes a table (`:table`) go on handing out ids after `:id`.
+    QString setLastIdStatement() const;
+    // Statements that rename table `from` to `to` (checked identifiers), and
+    // its key and id sequence with it where these are named after the table.
+    QStringList renameTableStatements(const QString& from, const QString& to) const;
 
     // Appended to an INSERT to read the new id; empty where the driver reports it.
     QString returningId() const;
