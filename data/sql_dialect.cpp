@@ -95,6 +95,14 @@ QStringList SqlDialect::renameTableStatements(const QString& from, const QString
     return statements;
 }
 
+QString SqlDialect::bulkLoadSetting() const {
+    return isSqlite() ? QStringLiteral("PRAGMA cache_size=-1048576") : QString(); // up to 1 GB
+}
+
+QString SqlDialect::usualLoadSetting() const {
+    return isSqlite() ? QStringLiteral("PRAGMA cache_size=-2000") : QString();
+}
+
 QString SqlDialect::returningId() const {
     return isSqlite() ? QString() : QStringLiteral(" RETURNING id");
 }
@@ -115,6 +123,10 @@ QString SqlDialect::leadingInteger(const QString& expression) const {
     if (isSqlite())
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
     return QStringLiteral("COALESCE(CAST(substring(%1 from '^\\s*([0-9]+)') AS NUMERIC), 0)").arg(expression);
+}
+
+QString SqlDialect::withoutIndex(const QString& expression) const {
+    return isSqlite() ? QLatin1Char('+') + expression : expression;
 }
 
 QString SqlDialect::serialDay() const {
