@@ -23,7 +23,8 @@ void registerAdminScreens(ScreenRegistry& registry) {
                  });
     registry.add(ScreenId::Parameters, {.right = kRightParameters},
                  [](QWidget* parent, const ScreenContext& c) -> QWidget* {
-                     auto* screen = new ParametersScreen(*c.prompter, !c.dm->dialect().isSqlite(), parent);
+                     auto* screen =
+                         new ParametersScreen(*c.prompter, !c.dm->dialect().hasDatabaseFiles(), parent);
                      screen->load();
                      return screen;
                  });

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/db_backup.h"
+#include "data/record_deletion.h"
 #include "data/schema.h"
 #include "util/clock.h"
 
@@ -29,7 +30,7 @@ QString DatabaseBackup::pictureFileName(const QString& backupFile) {
 }
 
 MaintenanceOutcome DatabaseBackup::backup(const QString& target) {
-    if (!dm_.dialect().isSqlite())
+    if (!dm_.dialect().hasDatabaseFiles())
         return {false, serverText()};
     QString why;
     if (!backupShop(dm_, target, &why))
@@ -59,7 +60,7 @@ const QString kSafetyPrefix = QStringLiteral("恢复前");
 } // namespace
 
 MaintenanceOutcome DatabaseBackup::restore(const QString& candidate, const QDateTime& now) {
-    if (!dm_.dialect().isSqlite())
+    if (!dm_.dialect().hasDatabaseFiles())
         return {false, serverText()};
     const QDir syslib = QFileInfo(dm_.config().mainFile).dir();
     const QString work = syslib.filePath(QStringLiteral("restore.db.part"));
@@ -347,10 +348,8 @@ void HistoryClearing::run(Run& r) {
 
 // The oldest `limit` records before the moment, in the order of their time and
 // then `id` (so that a batch stays as small as asked even when thousands of
-// records share one time), with their lines. On SQLite the batch holds the
-// only write lock, so the two deletions see the same records; on PostgreSQL
-// another counter may commit between two statements, so the lines go with
-// exactly the records that one statement deleted.
+// records share one time), with their lines: the lines go with exactly the
+// records deleted.
 HistoryClearing::Batch HistoryClearing::clearRecords(Run& r, const Step& step, int limit) {
     const QString table = latin(step.table);
     const QString time = latin(step.time);
@@ -362,21 +361,11 @@ HistoryClearing::Batch HistoryClearing::clearRecords(Run& r, const Step& step, i
     const auto erase = [&](const QString& condition, const Params& params) {
         if (!step.lines) {
             batch.records = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params);
-        } else if (dm_.dialect().isSqlite()) {
-            batch.lines = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE lsh IN (SELECT lsh FROM %2 WHERE %3)")
-                                       .arg(latin(step.lines), table, condition),
-                                   params);
-            batch.records = dm_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, condition), params);
         } else {
-            const auto row = dm_.selectOne(
-                QStringLiteral(
-                    "WITH gone AS (DELETE FROM %1 WHERE %2 RETURNING lsh), "
-                    "lines AS (DELETE FROM %3 WHERE lsh IN (SELECT lsh FROM gone) RETURNING 1) "
-                    "SELECT (SELECT count(*) FROM gone) AS records, (SELECT count(*) FROM lines) AS lines")
-                    .arg(table, condition, latin(step.lines)),
-                params);
-            batch.records = row ? int(row->integer(QStringLiteral("records"))) : 0;
-            batch.lines = row ? int(row->integer(QStringLiteral("lines"))) : 0;
+            const DeletedRows deleted =
+                deleteRecordsWithLines(dm_, table, latin(step.lines), condition, params);
+            batch.records = deleted.records;
+            batch.lines = deleted.lines;
         }
     };
     if (last) {

@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "data/schema.h"
+#include "data/table_catalogue.h"
 #include "util/values.h"
 
 #include <QRegularExpression>
@@ -225,33 +226,9 @@ bool FieldExtension::saveOrder(const QStringList& order) {
 
     // Each column's type as the catalogue has it, and the indexes to rebuild.
     QHash<QString, QString> types;
-    QStringList indexes;
-    if (d.isSqlite()) {
-        for (const Row& row :
-             dm_.select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {kTable}))
-            types.insert(row.text(QStringLiteral("name")).toLower(), row.text(QStringLiteral("type")));
-        for (const Row& row : dm_.select(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' "
-                                                        "AND tbl_name = ? AND sql IS NOT NULL"),
-                                         {kTable}))
-            indexes << row.text(QStringLiteral("sql"));
-    } else {
-        for (const Row& row : dm_.select(
-                 QStringLiteral("SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
-                                "c.collname AS coll FROM pg_attribute a LEFT JOIN pg_collation c "
-                                "ON c.oid = a.attcollation WHERE a.attrelid = to_regclass(?) "
-                                "AND a.attnum > 0 AND NOT a.attisdropped"),
-                 {kTable})) {
-            QString type = row.text(QStringLiteral("type"));
-            if (row.text(QStringLiteral("coll")) == QLatin1String("C"))
-                type += QStringLiteral(" COLLATE \"C\"");
-            types.insert(row.text(QStringLiteral("name")).toLower(), type);
-        }
-        for (const Row& row :
-             dm_.select(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = "
-                                       "current_schema() AND tablename = ? AND indexname <> ?"),
-                        {kTable, kTable + QStringLiteral("_pkey")}))
-            indexes << row.text(QStringLiteral("indexdef"));
-    }
+    for (const catalogue::ColumnDeclaration& column : catalogue::columnDeclarations(dm_, kTable))
+        types.insert(column.name.toLower(), column.type);
+    const QStringList indexes = catalogue::indexStatements(dm_, kTable);
 
     QStringList definitions{QStringLiteral("id ") + d.autoKey()};
     QStringList quoted{QStringLiteral("id")};
@@ -267,12 +244,7 @@ bool FieldExtension::saveOrder(const QStringList& order) {
     retryWrites(dm_, [&] {
         Transaction tx(dm_);
         const qint64 rows = dm_.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(kTable)).toLongLong();
-        QVariant nextId;
-        if (d.isSqlite())
-            nextId = dm_.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {kTable});
-        else
-            nextId = dm_.scalar(
-                QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, 'id'))"), {kTable});
+        const QVariant lastId = catalogue::lastId(dm_, kTable);
         dm_.exec(
             QStringLiteral("CREATE TABLE %1 (%2)").arg(kWorkTable, definitions.join(QStringLiteral(", "))));
         dm_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(kWorkTable, list, kTable));
@@ -281,23 +253,11 @@ bool FieldExtension::saveOrder(const QStringList& order) {
         if (dm_.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(kWorkTable)).toLongLong() != rows)
             throw DbError(QStringLiteral("调整字段顺序时复制的记录数不符，会员表未作任何改动"));
         dm_.exec(QStringLiteral("DROP TABLE %1").arg(kTable));
-        dm_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(kWorkTable, kTable));
-        if (!d.isSqlite()) {
-            // The key and the id sequence keep the names a new table has.
-            dm_.exec(QStringLiteral("ALTER TABLE %1 RENAME CONSTRAINT %2_pkey TO %1_pkey")
-                         .arg(kTable, kWorkTable));
-            dm_.exec(QStringLiteral("ALTER SEQUENCE %2_id_seq RENAME TO %1_id_seq").arg(kTable, kWorkTable));
-        }
+        catalogue::renameTable(dm_, kWorkTable, kTable);
         for (const QString& index : indexes)
             dm_.exec(index);
-        if (!nextId.isNull()) {
-            if (d.isSqlite())
-                dm_.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"),
-                         {nextId, kTable});
-            else
-                dm_.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), ?)"),
-                           {kTable, nextId});
-        }
+        if (!lastId.isNull())
+            catalogue::setLastId(dm_, kTable, lastId.toLongLong());
         tx.commit();
     });
     dm_.clearStatementCache();

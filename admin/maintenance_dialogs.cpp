@@ -88,7 +88,7 @@ BackupDialog::BackupDialog(Database& dm, Prompter& prompter, const Clock& clock,
     fileRow->addStretch();
     restoreLayout->addLayout(fileRow);
     // The automatic daily copies, to pick one instead of looking for a file.
-    if (dm.dialect().isSqlite()) {
+    if (dm.dialect().hasDatabaseFiles()) {
         auto* dailyLabel = new QLabel(QStringLiteral("或从每日自动备份中选择（%1）：")
                                           .arg(QDir::toNativeSeparators(daily_backup::folder())),
                                       restoreGroup);
@@ -120,7 +120,7 @@ BackupDialog::BackupDialog(Database& dm, Prompter& prompter, const Clock& clock,
     layout->addWidget(restoreGroup);
     layout->addWidget(redLabel(
         QStringLiteral("说明：在恢复数据库前，请将现在在使用的数据库进行备份，以免发生意外，切记！"), this));
-    if (!dm.dialect().isSqlite())
+    if (!dm.dialect().hasDatabaseFiles())
         layout->addWidget(redLabel(DatabaseBackup::serverText(), this));
     layout->addStretch();
 

@@ -24,7 +24,7 @@ DailyBackupRun::~DailyBackupRun() {
 }
 
 bool DailyBackupRun::startIfDue() {
-    if (running_ || dm_.config().backend != Backend::Sqlite)
+    if (running_ || !dm_.dialect().hasDatabaseFiles())
         return false;
     dayWatch_->start();
     if (!daily_backup::isDue(daily_backup::readState(), clock_.today()))
@@ -41,8 +41,8 @@ bool DailyBackupRun::startIfDue() {
 }
 
 daily_backup::Status DailyBackupRun::status() const {
-    return daily_backup::status(daily_backup::readState(), clock_.today(),
-                                dm_.config().backend != Backend::Sqlite, daily_backup::folder());
+    return daily_backup::status(daily_backup::readState(), clock_.today(), !dm_.dialect().hasDatabaseFiles(),
+                                daily_backup::folder());
 }
 
 void DailyBackupRun::done(const daily_backup::Outcome& outcome) {

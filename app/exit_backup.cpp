@@ -49,7 +49,7 @@ QString exitBackup(const ExitBackupOptions& options, Prompter& prompter, const Q
 }
 
 void runExitBackup(Database& dm, Prompter& prompter, const Clock& clock) {
-    if (dm.config().backend != Backend::Sqlite)
+    if (!dm.dialect().hasDatabaseFiles())
         return;
     using settings::SystemParameters;
     ExitBackupOptions options;

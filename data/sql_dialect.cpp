@@ -51,6 +51,58 @@ QString SqlDialect::columnsQuery() const {
                           "ORDER BY ordinal_position");
 }
 
+QString SqlDialect::columnDeclarationsQuery() const {
+    if (isSqlite())
+        return QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
+    return QStringLiteral("SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) || "
+                          "CASE WHEN c.collname = 'C' THEN ' COLLATE \"C\"' ELSE '' END AS type "
+                          "FROM pg_attribute a LEFT JOIN pg_collation c ON c.oid = a.attcollation "
+                          "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+                          "ORDER BY a.attnum");
+}
+
+QString SqlDialect::indexStatementsQuery() const {
+    if (isSqlite())
+        return QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                              "AND sql IS NOT NULL ORDER BY name");
+    return QStringLiteral("SELECT pg_get_indexdef(i.indexrelid) FROM pg_index i WHERE i.indrelid = "
+                          "to_regclass(?) AND NOT i.indisprimary ORDER BY i.indexrelid::regclass::text");
+}
+
+QString SqlDialect::lastIdQuery() const {
+    if (isSqlite())
+        return QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?");
+    return QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, 'id'))");
+}
+
+QString SqlDialect::setLastIdStatement() const {
+    if (isSqlite())
+        return QStringLiteral("UPDATE sqlite_sequence SET seq = :id WHERE name = :table");
+    return QStringLiteral("SELECT setval(pg_get_serial_sequence(:table, 'id'), :id)");
+}
+
+QStringList SqlDialect::renameTableStatements(const QString& from, const QString& to) const {
+    QStringList statements{QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quote(from), quote(to))};
+    if (!isSqlite()) {
+        // PostgreSQL names the key and the id sequence after the table that made them.
+        statements << QStringLiteral("ALTER TABLE %1 RENAME CONSTRAINT %2 TO %3")
+                          .arg(quote(to), quote(from + QStringLiteral("_pkey")),
+                               quote(to + QStringLiteral("_pkey")))
+                   << QStringLiteral("ALTER SEQUENCE %1 RENAME TO %2")
+                          .arg(quote(from + QStringLiteral("_id_seq")),
+                               quote(to + QStringLiteral("_id_seq")));
+    }
+    return statements;
+}
+
+QString SqlDialect::bulkLoadSetting() const {
+    return isSqlite() ? QStringLiteral("PRAGMA cache_size=-1048576") : QString(); // up to 1 GB
+}
+
+QString SqlDialect::usualLoadSetting() const {
+    return isSqlite() ? QStringLiteral("PRAGMA cache_size=-2000") : QString();
+}
+
 QString SqlDialect::returningId() const {
     return isSqlite() ? QString() : QStringLiteral(" RETURNING id");
 }
@@ -71,6 +123,10 @@ QString SqlDialect::leadingInteger(const QString& expression) const {
     if (isSqlite())
         return QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
     return QStringLiteral("COALESCE(CAST(substring(%1 from '^\\s*([0-9]+)') AS NUMERIC), 0)").arg(expression);
+}
+
+QString SqlDialect::withoutIndex(const QString& expression) const {
+    return isSqlite() ? QLatin1Char('+') + expression : expression;
 }
 
 QString SqlDialect::serialDay() const {

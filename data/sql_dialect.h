@@ -3,6 +3,7 @@
 #include "data/db_config.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vd {
 
@@ -20,6 +21,13 @@ public:
     bool isSqlite() const { return backend_ == Backend::Sqlite; }
     const char* qtDriver() const;
 
+    // Whether the databases are files on this computer, which the program
+    // copies for its backups; a server keeps its own.
+    bool hasDatabaseFiles() const { return isSqlite(); }
+    // Whether the pictures are a database of their own, with transactions of
+    // their own; otherwise the main database holds them too.
+    bool separatePictureDatabase() const { return isSqlite(); }
+
     // Column type for CREATE TABLE / ALTER TABLE. Text on PostgreSQL uses the
     // "C" collation, so that ordering, ranges and prefix searches behave
     // exactly as on SQLite (code point order) and can use plain indexes.
@@ -36,6 +44,26 @@ public:
     QString tablesQuery() const;
     // Column names of one table (the single parameter) in table order.
     QString columnsQuery() const;
+
+    // Name and declared type (with a text column's collation) of every column
+    // of one table (the single parameter), in table order.
+    QString columnDeclarationsQuery() const;
+    // The CREATE INDEX statement of every index of one table (the single
+    // parameter) but its primary key's, by name.
+    QString indexStatementsQuery() const;
+    // The last automatic id one table (the single parameter) handed out; NULL
+    // when it handed out none. For tables whose key is autoKey().
+    QString lastIdQuery() const;
+    // Makes a table (`:table`) go on handing out ids after `:id`.
+    QString setLastIdStatement() const;
+    // Statements that rename table `from` to `to` (checked identifiers), and
+    // its key and id sequence with it where these are named after the table.
+    QStringList renameTableStatements(const QString& from, const QString& to) const;
+
+    // Settings of the session while a great many rows go in at once, and back
+    // to the usual afterwards; empty where the server needs none.
+    QString bulkLoadSetting() const;
+    QString usualLoadSetting() const;
 
     // Appended to an INSERT to read the new id; empty where the driver reports it.
     QString returningId() const;
@@ -56,6 +84,12 @@ public:
     // The numeric value of the leading digits of a text expression, 0 when it
     // has none ("12" -> 12, " 7x" -> 7, "x" -> 0).
     QString leadingInteger(const QString& expression) const;
+
+    // `expression` as the operand of a condition that no index is to serve,
+    // where the planner would pick that index over one that reads far less
+    // (SQLite's unary +). PostgreSQL weighs its indexes by their statistics:
+    // the expression stays as it is there.
+    QString withoutIndex(const QString& expression) const;
 
     // Parts of a serial number `lsh` (yyyyMMdd, a two-letter marker, a
     // counter): the day and kind ("20240305BH"), and the counter's numeric

@@ -137,9 +137,10 @@ public:
         timer.start();
         if (dm_.scalar(QStringLiteral("SELECT count(*) FROM member")).toLongLong() > 0)
             throw DbError(QStringLiteral("数据库中已有会员数据，不能再生成演示数据"));
-        const bool bulkSqlite = plan_.bulk && dm_.dialect().isSqlite();
-        if (bulkSqlite)
-            dm_.exec(QStringLiteral("PRAGMA cache_size=-1048576")); // up to 1 GB while loading
+        // A large page cache while loading, where the session has one.
+        const QString bulkSetting = plan_.bulk ? dm_.dialect().bulkLoadSetting() : QString();
+        if (!bulkSetting.isEmpty())
+            dm_.exec(bulkSetting);
         {
             Transaction tx(dm_);
             // Bulk rows go in without indexes; each index is built once at the end.
@@ -171,8 +172,8 @@ public:
             }
             tx.commit();
         }
-        if (bulkSqlite)
-            dm_.exec(QStringLiteral("PRAGMA cache_size=-2000"));
+        if (!bulkSetting.isEmpty())
+            dm_.exec(dm_.dialect().usualLoadSetting());
         summary_.members = int(members_.size());
         summary_.seconds = double(timer.elapsed()) / 1000.0;
         return summary_;

@@ -56,10 +56,10 @@ void countByDay(Database& dm, PageSelection& selection, dayTotals::Kind kind, co
                 const QString& time, const QString& amount = {}) {
     const QString table = dayTotals::kindName(kind);
     const qint64 highest = selection.params.last().toLongLong();
-    // On SQLite the unary + keeps the period index out of the late rows' count:
-    // the record numbers after the highest one are the short range to read.
-    const QString late = QStringLiteral("FROM %1 WHERE id > ? AND %2%3 >= ? AND %2%3 < ?")
-                             .arg(table, dm.dialect().isSqlite() ? QStringLiteral("+") : QString(), time);
+    // The period index is kept out of the late rows' count: the record numbers
+    // after the highest one are the short range to read.
+    const QString late = QStringLiteral("FROM %1 WHERE id > ? AND %2 >= ? AND %2 < ?")
+                             .arg(table, dm.dialect().withoutIndex(time));
     const QVariantList lateParams{highest, period.begin(), period.end()};
     QString values = QStringLiteral("coalesce(sum(num), 0) - (SELECT count(*) %1) AS num").arg(late);
     QVariantList params = lateParams;

@@ -80,7 +80,7 @@ CatalogStore::Outcome refused(const QString& message) {
 class PictureWrite {
 public:
     PictureWrite(Database& dm, bool wanted) : dm_(dm) {
-        if (wanted && dm.dialect().isSqlite())
+        if (wanted && dm.dialect().separatePictureDatabase())
             tx_.emplace(dm, Db::Pic);
     }
 
