@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$1"
 files=()
-for folder in ui members sales reports admin reminders; do
+for folder in ui members sales reports admin reminders demo; do
   for file in "$folder"/*.h "$folder"/*.cpp; do
     [[ -e "$file" ]] && files+=("$file")
   done
