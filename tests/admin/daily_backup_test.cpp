@@ -117,6 +117,9 @@ struct RetentionCase {
     QStringList files;
     QStringList remaining;
 };
+void PrintTo(const RetentionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Daily copies from `first` to `last`, each with its picture copy.
 QStringList dailies(const char* first, const char* last) {

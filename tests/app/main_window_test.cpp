@@ -99,7 +99,8 @@ TEST(Commands, IdsAreTrimmedAndCaseInsensitive) {
     EXPECT_EQ(memberCommand("button11")->screen, ScreenId::BalanceHistory);
     EXPECT_EQ(memberCommand("button12"), nullptr);
     EXPECT_EQ(memberCommand(""), nullptr);
-    EXPECT_EQ(consumptionCommand("button10"), nullptr);
+    EXPECT_EQ(consumptionCommand("button10")->screen, ScreenId::Till);
+    EXPECT_EQ(consumptionCommand("button11"), nullptr);
 }
 
 TEST_F(MainWindowTest, MemberMenuLosesTheSectionsOfMissingRights) {
