@@ -39,15 +39,6 @@ QString noRowsText() {
 
 } // namespace
 
-QDateEdit* periodDateEdit(const QString& objectName, const QDate& day, QWidget* parent) {
-    auto* edit = new QDateEdit(day, parent);
-    edit->setObjectName(objectName);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setMinimumWidth(120);
-    return edit;
-}
-
 PeriodListScreen::PeriodListScreen(Database& dm, Prompter& prompter, const Clock& clock,
                                    DialogService& dialogs, Setup setup, QWidget* parent)
     : QWidget(parent), dm_(dm), prompter_(prompter), clock_(clock), dialogs_(dialogs),

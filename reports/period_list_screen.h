@@ -22,9 +22,6 @@ class Prompter;
 class PreviewSink;
 class ReportListOutput;
 
-// A date picker of a statistics period: `rd1` or `rd2`, with a calendar.
-QDateEdit* periodDateEdit(const QString& objectName, const QDate& day, QWidget* parent);
-
 // The statistics of recharges, sales and redemptions: a period and a card box
 // in a group box, "开始统计", "清空卡号" and "结果导出为EXCEL" above the list
 // `ag1` with "显示全部结果" and the paging panel. Each run freezes its

@@ -29,15 +29,6 @@ namespace vd {
 
 namespace {
 
-QDateEdit* dateEdit(const QString& objectName, const QDate& day, QWidget* parent) {
-    auto* edit = new QDateEdit(day, parent);
-    edit->setObjectName(objectName);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setMinimumWidth(120);
-    return edit;
-}
-
 QString allOperatorsText() {
     return TillFilter{}.operatorText();
 }
@@ -53,8 +44,8 @@ TillScreen::TillScreen(Database& dm, Prompter& prompter, const Clock& clock, QWi
 
     auto* group = new QGroupBox(QStringLiteral("请选择对账时间和操作员"), this);
     auto* row = new QHBoxLayout(group);
-    startDate_ = dateEdit(QStringLiteral("rd1"), clock_.today(), group);
-    endDate_ = dateEdit(QStringLiteral("rd2"), clock_.today(), group);
+    startDate_ = periodDateEdit(QStringLiteral("rd1"), clock_.today(), group);
+    endDate_ = periodDateEdit(QStringLiteral("rd2"), clock_.today(), group);
     operatorBox_ = new QComboBox(group);
     operatorBox_->setObjectName(QStringLiteral("cb1"));
     operatorBox_->setMinimumWidth(120);

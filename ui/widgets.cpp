@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <QDateEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -18,6 +19,15 @@ QToolButton* toolButton(const QString& objectName, const QString& caption, QWidg
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     return button;
+}
+
+QDateEdit* periodDateEdit(const QString& objectName, const QDate& day, QWidget* parent) {
+    auto* edit = new QDateEdit(day, parent);
+    edit->setObjectName(objectName);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setMinimumWidth(120);
+    return edit;
 }
 
 } // namespace vd

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDate;
+class QDateEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -19,5 +21,9 @@ QPushButton* pushButton(const QString& objectName, const QString& caption, QWidg
 
 // A text-only, flat tool button of a screen's tool row, found by `objectName`.
 QToolButton* toolButton(const QString& objectName, const QString& caption, QWidget* parent);
+
+// A date picker of a period ("yyyy-MM-dd", with a calendar), found by
+// `objectName` (`rd1`, `rd2`).
+QDateEdit* periodDateEdit(const QString& objectName, const QDate& day, QWidget* parent);
 
 } // namespace vd

@@ -4,7 +4,7 @@
 #include "app/screen_catalog.h"
 #include "data/daily_backup.h"
 #include "data/settings.h"
-#include "members/member_fixture.h"
+#include "shell_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
 #include "ui/screen_registry.h"
@@ -24,20 +24,8 @@ namespace vd::test {
 namespace {
 
 // The main window on both backends, with the day's backup behind it.
-class BackupStatusShellTest : public MemberDbTest {
+class BackupStatusShellTest : public ShellOnBothTest {
 protected:
-    void SetUp() override {
-        MemberDbTest::SetUp();
-        if (!dm)
-            return;
-        setInstallation({QStringLiteral(VIPDESK_SHIPPED_FILES), {}, true});
-        registerScreens(screens);
-        services = AppServices{dm.get(), &prompter, &clock, &screens, &dialogs};
-    }
-    void TearDown() override {
-        setInstallation({});
-        MemberDbTest::TearDown();
-    }
     static Session administrator() {
         Session s;
         s.user = QStringLiteral("admin");
@@ -63,12 +51,6 @@ protected:
                 QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
         return window.settingsPanel()->browser()->toPlainText();
     }
-
-    ScriptedPrompter prompter;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
-    ScreenRegistry screens;
-    AppServices services;
 };
 
 // The status bar and the system page show the date of the last good backup:

@@ -615,29 +615,6 @@ TEST_F(EmptyProgramFolderTest, ReminderLibraryLoadsFromTheInstallation) {
 namespace vd::test {
 namespace {
 
-// The shell on both backends, for what it does with the shop's data.
-class ShellOnBothTest : public MemberDbTest {
-protected:
-    void SetUp() override {
-        MemberDbTest::SetUp();
-        if (!dm)
-            return;
-        setInstallation({QStringLiteral(VIPDESK_SHIPPED_FILES), {}, true});
-        registerScreens(screens);
-        services = AppServices{dm.get(), &prompter, &clock, &screens, &dialogs};
-    }
-    void TearDown() override {
-        setInstallation({});
-        MemberDbTest::TearDown();
-    }
-
-    ScriptedPrompter prompter;
-    ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
-    ScreenRegistry screens;
-    AppServices services;
-};
-
 // The field extension closes the member tabs first. A new-member form that
 // holds typed input not yet saved is closed only after a Yes; on No nothing
 // closes and the field extension does not open. A form left as it was

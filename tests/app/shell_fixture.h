@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/screen_catalog.h"
 #include "data/data_module.h"
+#include "members/member_fixture.h"
 #include "support/program_folder_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_prompter.h"
@@ -32,6 +33,31 @@ protected:
     }
 
     std::unique_ptr<Database> dm;
+    ScriptedPrompter prompter;
+    ScriptedDialogs dialogs;
+    FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
+    ScreenRegistry screens;
+    AppServices services;
+};
+
+// The shell on both backends, for what it does with the shop's data: the
+// test's database, every screen registered, a scripted prompter and dialogs,
+// the same clock.
+class ShellOnBothTest : public MemberDbTest {
+protected:
+    void SetUp() override {
+        MemberDbTest::SetUp();
+        if (!dm)
+            return;
+        setInstallation({QStringLiteral(VIPDESK_SHIPPED_FILES), {}, true});
+        registerScreens(screens);
+        services = AppServices{dm.get(), &prompter, &clock, &screens, &dialogs};
+    }
+    void TearDown() override {
+        setInstallation({});
+        MemberDbTest::TearDown();
+    }
+
     ScriptedPrompter prompter;
     ScriptedDialogs dialogs;
     FixedClock clock{QDateTime(QDate(2016, 7, 20), QTime(9, 5, 3))};
